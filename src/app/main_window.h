@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
 
 class QTabWidget;
 
@@ -15,7 +16,11 @@ public:
     static constexpr int kHelpPanelOpenLeft = 828;
     static constexpr int kHelpPanelWidth = 96;
 
+    // Where the message line stands in the window's client area.
+    static constexpr QRect kMessageLinePlace{350, 1, 360, 18};
+
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Makes the page with that index (0 to 7) the showing page of "选择夹1".
     void SelectPage(int index);

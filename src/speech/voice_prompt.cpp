@@ -13,12 +13,12 @@ namespace {
 std::atomic<bool> g_soundOff{false};
 
 std::mutex g_lineMutex;
-MessageLine g_line;
+MessageSink g_line;
 
 constexpr std::string_view kPause = "·";
 
 void Show(const std::string& gbk) {
-    MessageLine line;
+    MessageSink line;
     {
         std::lock_guard lock(g_lineMutex);
         line = g_line;
@@ -62,7 +62,7 @@ std::string WrittenPrompt(std::string_view gbk) {
     return written;
 }
 
-void SetMessageLine(MessageLine line) {
+void SetMessageLine(MessageSink line) {
     std::lock_guard lock(g_lineMutex);
     g_line = std::move(line);
 }

@@ -29,8 +29,8 @@ std::string WrittenPrompt(std::string_view gbk);
 // Where the message line is: it receives every text to show (GBK; empty
 // clears the line), on the thread that spoke. No line until one is set; an
 // empty function removes it.
-using MessageLine = std::function<void(const std::string& gbk)>;
-void SetMessageLine(MessageLine line);
+using MessageSink = std::function<void(const std::string& gbk)>;
+void SetMessageLine(MessageSink line);
 
 bool SoundOff();
 void SetSoundOff(bool off);

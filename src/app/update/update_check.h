@@ -27,10 +27,8 @@ inline constexpr std::string_view kUpdateNoteTitle = "温馨提示";
 inline constexpr std::string_view kVersionUnknownNote = "无法读取最新发布的版本号，暂时无法检测升级。";
 
 // Shows one note of the interactive check (GBK title and text). The default is
-// an application-modal information box without an owner; with the environment
-// variable ZU_AUTO_ACCEPT_BOXES set (tests only) the note is written to stderr
-// and accepted at once. Tests install their own to read the note; an empty
-// function restores the default.
+// an application-modal information box without an owner. Tests install their
+// own to read the note; an empty function restores the default.
 using UpdateNoteBox = std::function<void(const std::string& title, const std::string& text)>;
 void SetUpdateNoteBox(UpdateNoteBox box);
 
