@@ -17,7 +17,7 @@ public:
     static constexpr int kHelpPanelWidth = 96;
 
     // Where the message line stands in the window's client area.
-    static constexpr QRect kMessageLinePlace{350, 1, 360, 18};
+    static constexpr QRect kMessageLinePlace{350, 0, 360, 18};
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
