@@ -161,6 +161,37 @@ private slots:
         QCOMPARE(out, Q("link=张伟\nlink=李娜\nlink=王芳"));
     }
 
+    // Start-up ends leftover "empty" processes of the program's own, those
+    // whose file lies in the run directory; a process of that name elsewhere
+    // is another program's, and it goes on.
+    void leftoverProcessesOfItsOwnOnly() {
+        Sandbox box;
+        QVERIFY(box.dir.isValid());
+        const auto sleeper = [&](const QString& folder) {
+            QDir().mkpath(box.dir.path() + folder);
+            const QString file = box.dir.path() + folder + "/empty";
+            QFile::copy(QStringLiteral("/bin/sleep"), file);
+            QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            return file;
+        };
+        QProcess own, other;
+        own.start(sleeper("/run"), {QStringLiteral("1000")});
+        other.start(sleeper("/elsewhere"), {QStringLiteral("1000")});
+        QVERIFY(own.waitForStarted() && other.waitForStarted());
+
+        QProcess probe;
+        box.Prepare(probe);
+        probe.start(QStringLiteral(ZU_PROBE_PATH), {QStringLiteral("dump")});
+        QVERIFY(probe.waitForFinished(kStartTimeoutMs));
+        QCOMPARE(probe.exitCode(), 0);
+
+        QVERIFY(own.waitForFinished(5000));
+        QCOMPARE(own.exitStatus(), QProcess::CrashExit);  // ended by the start-up
+        QCOMPARE(other.state(), QProcess::Running);
+        other.kill();
+        other.waitForFinished();
+    }
+
     // Closing the window ends the process at once with exit code 0: nothing
     // after the close request runs.
     void closeEndsProcess() {
