@@ -55,6 +55,22 @@ const QString kChooseScript = QStringLiteral(
     " a.scrollIntoView({block: 'nearest', inline: 'nearest'}); }"
     "})(%1)");
 
+// The engine makes the widget that takes the pane's keyboard focus when the
+// pane first loads a page, and it ends up last in the window's tab order. It
+// is put where the pane stands among the window's controls: right after the
+// last control before the pane that Tab reaches (on page 1, the run button).
+void KeepInTabOrder(QWidget* pane) {
+    QWidget* inner = pane->focusProxy();
+    QWidget* window = pane->window();
+    if (!inner || !window) return;
+    QWidget* before = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>()) {  // in the order the controls were made
+        if (w == pane) break;
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && !w->isWindow()) before = w;
+    }
+    if (before) QWidget::setTabOrder(before, inner);
+}
+
 // The keys and the focus of a pane reach the widget that the engine puts
 // inside the view (and may replace when it loads another page), so this
 // watches the view and every widget that comes into it.
@@ -90,14 +106,15 @@ private:
     ResultPage* page_;
 };
 
-// The widget after (or before) `from` in the window's tab order that can take
-// the focus, outside `from` itself; none when there is no other.
-QWidget* NextTabStop(QWidget* from, bool forward) {
+// The control after (or before) the pane in the window's tab order that can
+// take the focus; none when there is no other.
+QWidget* NextTabStop(QWidget* pane, bool forward) {
+    QWidget* from = pane->focusProxy() ? pane->focusProxy() : pane;
     QWidget* w = from;
     for (int guard = 0; guard < 10000; ++guard) {
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w || w == from) return nullptr;
-        if (from->isAncestorOf(w) || w->focusProxy()) continue;
+        if (w == pane || pane->isAncestorOf(w) || w->focusProxy()) continue;
         if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) return w;
     }
     return nullptr;
@@ -222,6 +239,9 @@ void ResultPage::OnNewWindow(QWebEngineNewWindowRequest& request) {
     }
     std::string name = NameForAddress(request.requestedUrl());
     if (name.empty() && !hovered_.isEmpty()) name = NameForAddress(QUrl(hovered_));
+    // The keyboard goes on from the name picked with the mouse.
+    if (const auto at = std::find(names_.begin(), names_.end(), name); at != names_.end())
+        Choose(static_cast<int>(at - names_.begin()));
     NamePicked(window_, name, form_ == PickForm::Company);
 }
 
@@ -251,6 +271,7 @@ ResultPage* InstallResultPage(QWidget* window, std::string_view paneName, std::s
     if (auto* page = PageOf(pane)) return page;
     auto* page = new ResultPage(PaneProfile(window), ownFile, form, window, pane);
     pane->setPage(page);
+    QObject::connect(page, &QWebEnginePage::loadFinished, pane, [pane] { KeepInTabOrder(pane); });
     if (form != PickForm::Browser) new PaneKeyboard(pane, page);
     return page;
 }

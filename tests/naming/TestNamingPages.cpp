@@ -769,9 +769,9 @@ private slots:
         C<QTabWidget>("选择夹1")->setCurrentIndex(1);
         W()->activateWindow();
         QWebEngineView* pane = Pane("超文本浏览框1");
+        // The pane is the next stop after the run button.
         C("按钮2")->setFocus();
-        for (int i = 0; i < 10 && !(QApplication::focusWidget() && pane->isAncestorOf(QApplication::focusWidget())); ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* inPane = QApplication::focusWidget();
         QVERIFY2(inPane && pane->isAncestorOf(inPane), "Tab reaches the list pane");
         QCOMPARE(AccessibleName("超文本浏览框1"), std::string("宝宝取名结果：张三丰"));
