@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "service/names.h"
+#include "service/chart.h"
 #include "service/numerology.h"
 #include "service/service_data.h"
 #include "web/codecs.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "service/chart.h"
 #include "service/numerology.h"
 #include "service/service_data.h"
 
