@@ -16,7 +16,7 @@ namespace zu::service {
 enum class Sex { Boy, Girl };
 
 struct NameRequest {
-    std::vector<const CharInfo*> surname;  // one or two characters
+    std::vector<const CharInfo*> surname;  // one or two characters, read as a surname (SurnameCharsOf)
     Sex sex = Sex::Boy;
     Pillars pillars;
 };
