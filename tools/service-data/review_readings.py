@@ -36,7 +36,6 @@ REVIEWED = {
     ("surname", "番"): "the surname 番 is pān; pinyin-pro reads the character fān",
     ("surname", "重"): "the surname 重 is chóng; pinyin-pro reads the character zhòng",
     ("surname", "颉"): "the surname 颉 is xié; pinyin-pro reads the character jié",
-    ("surname", "单于"): "the compound surname 单于 is chán yú; pinyin-pro reads 单 alone as shàn",
 }
 
 
