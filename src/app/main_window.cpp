@@ -215,7 +215,11 @@ void MainWindow::ConnectWindowActions() {
 }
 
 void MainWindow::SelectPage(int index) {
-    Control<QTabWidget>(this, "选择夹1")->setCurrentIndex(index);
+    auto* pages = Control<QTabWidget>(this, "选择夹1");
+    // A message is about what happened where the parent was; on another
+    // page it is no longer current.
+    if (pages->currentIndex() != index) findChild<MessageLine*>(QStringLiteral("messageLine"))->Show({});
+    pages->setCurrentIndex(index);
 }
 
 void MainWindow::CloseHelpPanel() {

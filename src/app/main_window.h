@@ -22,7 +22,8 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Makes the page with that index (0 to 7) the showing page of "选择夹1".
+    // Makes the page with that index (0 to 7) the showing page of "选择夹1";
+    // moving to another page clears the message line.
     void SelectPage(int index);
     // Slides the help panel open or closed (the click on "按钮11").
     void ToggleHelpPanel();

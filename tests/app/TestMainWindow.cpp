@@ -30,6 +30,7 @@
 #include "decoration/decoration.h"
 #include "settings/config.h"
 #include "settings/paths.h"
+#include "speech/voice_prompt.h"
 #include "web/codecs.h"
 
 using zu::ToQString;
@@ -596,6 +597,17 @@ private slots:
         QVERIFY(line);
         QCOMPARE(WindowPlace(line), zu::MainWindow::kMessageLinePlace.topLeft());
         QVERIFY(!line->isVisible());
+        zu::SetSoundOff(true);
+        window_->SelectPage(1);
+        zu::VoicePrompt("姓氏·不能为空·请输入·");
+        zu::SetSoundOff(false);
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), Q("姓氏，不能为空，请输入。"));
+        window_->SelectPage(1);  // the same page: the message stays
+        QVERIFY(line->isVisible());
+        window_->SelectPage(4);  // another page: it is no longer current
+        QVERIFY(!line->isVisible());
+        window_->SelectPage(0);
         for (const char* other : {"按钮13", "图片框14", "分组框9", "按钮10", "按钮18"}) {
             const QRect place(WindowPlace(W(other)), W(other)->size());
             QVERIFY2(!place.intersects(zu::MainWindow::kMessageLinePlace), other);
