@@ -110,7 +110,7 @@ void WindowCreatedStep(MainWindow& window) {
 
     // 5. The folder of the result pages; an existing or unmakeable folder is fine.
     std::error_code ignored;
-    std::filesystem::create_directory(RunDirectory() + "/temp", ignored);
+    std::filesystem::create_directories(PageDirectory() + "/temp", ignored);
 
     // 6, 7. Skin and picture buttons.
     AttachSkin(&window);

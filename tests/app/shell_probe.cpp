@@ -82,7 +82,7 @@ void NameABaby(zu::MainWindow& window, const QString& file) {
 void ReadBack(zu::MainWindow& window) {
     std::string links;
     for (const char* name : {"张伟", "李娜", "王芳"}) links += zu::naming::NameLink(name);
-    zu::naming::WritePage(zu::naming::PagePath(zu::RunDirectory(), zu::naming::kListPageFile),
+    zu::naming::WritePage(zu::naming::PagePath(zu::PageDirectory(), zu::naming::kListPageFile),
                           zu::naming::ListPage(links));
     auto* pane = zu::Control<QWebEngineView>(&window, "超文本浏览框1");
     QObject::connect(pane, &QWebEngineView::loadFinished, &window, [pane](bool) {
