@@ -22,8 +22,8 @@ set(CPACK_PACKAGE_NAME zu)
 set(CPACK_PACKAGE_VENDOR "The Zu developers")
 set(CPACK_PACKAGE_CONTACT "The Zu developers <zu@zuzivi.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "naming assistant for Chinese baby and company names")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "naming assistant for Chinese baby and company names
-Zu (宝宝取名) proposes Chinese given names for a baby from its surname, birth
+# The summary above is the description's first line; this is the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zu (宝宝取名) proposes Chinese given names for a baby from its surname, birth
 date, hour and sex, reads a picked name aloud, copies it to the clipboard and
 shows its analysis and score. It also blends a parent's given name into the
 baby's, puts a generation character into every name, proposes company names
