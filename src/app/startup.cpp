@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QRadioButton>
 #include <filesystem>
@@ -112,7 +113,7 @@ void WindowCreatedStep(MainWindow& window) {
 
     // 5. The folder of the result pages; an existing or unmakeable folder is fine.
     std::error_code ignored;
-    std::filesystem::create_directory(RunDirectory() + "/temp", ignored);
+    std::filesystem::create_directories(PageDirectory() + "/temp", ignored);
 
     // 6, 7. Skin and picture buttons.
     AttachSkin(&window);
@@ -172,6 +173,9 @@ int RunProgram(int argc, char** argv, std::function<void(MainWindow&)> afterFirs
     PrepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZuZIvi"));
+    // The installed desktop entry and icon share this id (see data/desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.zuzivi.ZuZIvi"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("example.zuzivi.ZuZIvi")));
     StartProcess();
 
     MainWindow window;

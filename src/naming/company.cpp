@@ -56,7 +56,7 @@ void CompanyNaming::Start() {
     if (worker_.joinable()) worker_.join();  // the previous run has ended already
     mode_ = ModeOnGui();
     worker_ = std::thread(&CompanyNaming::Run, this, Config().companyEndpoint,
-                          PagePath(RunDirectory(), kCompanyPageFile));
+                          PagePath(PageDirectory(), kCompanyPageFile));
 }
 
 void CompanyNaming::Run(std::string base, std::string pagePath) {

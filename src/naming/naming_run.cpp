@@ -45,7 +45,7 @@ void SettleListPanes(QWidget* window) {
     }
 }
 
-std::string ListPagePath() { return PagePath(RunDirectory(), kListPageFile); }
+std::string ListPagePath() { return PagePath(PageDirectory(), kListPageFile); }
 
 QWebEngineView* Pane(QWidget* window, const FeaturePoints& f) { return Control<QWebEngineView>(window, f.pane); }
 

@@ -28,7 +28,7 @@ std::function<void(const QUrl&)>& Opener() {
 }
 
 QUrl FileAddress(std::string_view file) {
-    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(PagePath(RunDirectory(), file))));
+    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(PagePath(PageDirectory(), file))));
 }
 
 // The address as the status bar shows it: "http://" + host in Unicode + the

@@ -29,7 +29,7 @@ void ScoreName(QWidget* window, std::string_view surname, std::string_view given
         VoicePrompt("姓名评分失败！请联系客服！");
         return;
     }
-    WritePage(PagePath(RunDirectory(), kAnalysisPageFile), AnalysisPage(analysis));
+    WritePage(PagePath(PageDirectory(), kAnalysisPageFile), AnalysisPage(analysis));
     ShowPage(Control<QWebEngineView>(window, "超文本浏览框3"), kAnalysisPageFile);
 }
 

@@ -12,6 +12,9 @@
 //   shell_probe readback       write a list page of a few names, show it in
 //                              pane 1 and print the link texts the pane reads
 //                              ("link=张伟", UTF-8), then quit
+//   shell_probe run            print the file each pane shows ("超文本浏览框1=PATH"),
+//                              name a baby on page 1 (张, 50 names), print
+//                              "listed=PATH" (the list page file), then quit
 //   shell_probe keyboard       name a baby on page 1 (张, count 50), then from
 //                              the run button press Tab, Down and Enter as
 //                              keys; print "pane-focus=1" when Tab reached the
@@ -86,6 +89,22 @@ void NameABaby(zu::MainWindow& window, const QString& file) {
     });
 }
 
+void PrintPanes(zu::MainWindow& window) {
+    for (QWebEngineView* pane : window.findChildren<QWebEngineView*>())
+        Say(pane->objectName() + u'=' + pane->url().toLocalFile());
+}
+
+// A naming run on page 1; the click returns once the run has ended.
+void RunOnce(zu::MainWindow& window) {
+    PrintPanes(window);
+    window.SelectPage(1);
+    zu::Control<QComboBox>(&window, "组合框1")->setCurrentText(zu::ToQString("张"));
+    zu::Control<QComboBox>(&window, "组合框22")->setCurrentText(QStringLiteral("50"));
+    zu::Control<QAbstractButton>(&window, "按钮2")->click();
+    Say(QStringLiteral("listed=") + zu::Control<QWebEngineView>(&window, "超文本浏览框1")->url().toLocalFile());
+    QCoreApplication::exit(0);
+}
+
 void Key(int key) {
     QWidget* target = QApplication::focusWidget();
     if (!target) return;
@@ -130,7 +149,7 @@ void PickWithKeys(zu::MainWindow& window) {
 void ReadBack(zu::MainWindow& window) {
     std::string links;
     for (const char* name : {"张伟", "李娜", "王芳"}) links += zu::naming::NameLink(name);
-    zu::naming::WritePage(zu::naming::PagePath(zu::RunDirectory(), zu::naming::kListPageFile),
+    zu::naming::WritePage(zu::naming::PagePath(zu::PageDirectory(), zu::naming::kListPageFile),
                           zu::naming::ListPage(links));
     auto* pane = zu::Control<QWebEngineView>(&window, "超文本浏览框1");
     QObject::connect(pane, &QWebEngineView::loadFinished, &window, [pane](bool) {
@@ -158,6 +177,8 @@ int main(int argc, char** argv) {
         if (mode == "dump") {
             Dump(window);
             QCoreApplication::exit(0);
+        } else if (mode == "run") {
+            RunOnce(window);
         } else if (mode == "readback") {
             ReadBack(window);
         } else if (mode == "keyboard") {

@@ -48,6 +48,10 @@ void CheckForUpdate(bool silent) {
         if (!silent) ShowNote("当前版本为最新。无需升级！");
         return;
     }
+    if (!RunDirectoryWritable()) {
+        if (!silent) ShowNote(kNewerVersionNote);
+        return;
+    }
     // The window stays frozen while the updater runs; a file that cannot be
     // started makes the check return at once, without a message.
     StartProgramAndWait(UpdaterFilePath());

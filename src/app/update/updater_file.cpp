@@ -50,12 +50,14 @@ bool WriteExecutableAtomically(const std::string& path, const unsigned char* dat
 }  // namespace
 
 void DeleteUpdaterFile() {
+    if (!RunDirectoryWritable()) return;
     EndProcessByName(kUpdaterFileName, RunDirectory());
     std::error_code ec;
     std::filesystem::remove(UpdaterFilePath(), ec);
 }
 
 void WriteUpdaterFile() {
+    if (!RunDirectoryWritable()) return;
     EndProcessByName(kUpdaterFileName, RunDirectory());
     // A file that cannot be written leaves the earlier one as it was.
     WriteExecutableAtomically(UpdaterFilePath(), zu_updater_program,
