@@ -37,7 +37,8 @@ namespace zu {
 
 namespace {
 
-// Up to this many leftover "empty" processes are ended at every start.
+// Up to this many leftover "empty" processes of the program's own (their file
+// lies in the run directory) are ended at every start.
 constexpr int kLeftoverProcessRounds = 72;
 
 void SetBoxText(MainWindow& window, std::string_view box, std::string_view setting) {
@@ -82,7 +83,8 @@ void StartProcess() {
     InstallSpeechEngine(CreateEspeakEngine());
     LoadSkinLibraries();
 
-    for (int i = 0; i < kLeftoverProcessRounds; ++i) EndProcessByName("empty");
+    const std::string runDirectory = RunDirectory();
+    for (int i = 0; i < kLeftoverProcessRounds; ++i) EndProcessByName("empty", runDirectory);
 
     SetConfig(WithBuiltInService(ReadServiceConfig()));
 }

@@ -15,9 +15,18 @@
 //   shell_probe run            print the file each pane shows ("超文本浏览框1=PATH"),
 //                              name a baby on page 1 (张, 50 names), print
 //                              "listed=PATH" (the list page file), then quit
+//   shell_probe keyboard       name a baby on page 1 (张, count 50), then from
+//                              the run button press Tab, Down and Enter as
+//                              keys; print "pane-focus=1" when Tab reached the
+//                              list pane, "copied=" the clipboard's text and
+//                              "message=" the message line, then quit
 // ZU_PROBE_RUN_DIR, when set, is used as the run directory.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPixmap>
@@ -96,6 +105,45 @@ void RunOnce(zu::MainWindow& window) {
     QCoreApplication::exit(0);
 }
 
+void Key(int key) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) return;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+// A parent who uses the keyboard: from the run button into the list of names,
+// to the second name, and a pick.
+void PickWithKeys(zu::MainWindow& window) {
+    window.SelectPage(1);
+    zu::Control<QComboBox>(&window, "组合框1")->setCurrentText(zu::ToQString("张"));
+    zu::Control<QComboBox>(&window, "组合框22")->setCurrentText(QStringLiteral("50"));
+    zu::Control<QAbstractButton>(&window, "按钮2")->click();
+    auto* pane = zu::Control<QWebEngineView>(&window, "超文本浏览框1");
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, pane, poll] {
+        auto* page = zu::naming::PageOf(pane);
+        if (!page || page->Loading() || page->Names().empty()) return;
+        poll->stop();
+        window.activateWindow();
+        zu::Control<QWidget>(&window, "按钮2")->setFocus();
+        Key(Qt::Key_Tab);
+        const bool inPane = QApplication::focusWidget() && pane->isAncestorOf(QApplication::focusWidget());
+        Say(QStringLiteral("pane-focus=") + (inPane ? u'1' : u'0'));
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Return);
+        QTimer::singleShot(1000, &window, [&window] {
+            Say(QStringLiteral("copied=") + QGuiApplication::clipboard()->text());
+            auto* line = window.findChild<QLabel*>(QStringLiteral("messageLine"));
+            Say(QStringLiteral("message=") + (line && line->isVisible() ? line->text() : QString()));
+            QCoreApplication::exit(0);
+        });
+    });
+    poll->start(100);
+}
+
 // What the pane makes of a charset-less GBK list page, whatever the
 // desktop's language.
 void ReadBack(zu::MainWindow& window) {
@@ -133,6 +181,8 @@ int main(int argc, char** argv) {
             RunOnce(window);
         } else if (mode == "readback") {
             ReadBack(window);
+        } else if (mode == "keyboard") {
+            PickWithKeys(window);
         } else if (mode == "names") {
             NameABaby(window, QString::fromLocal8Bit(file.c_str()));
         } else if (mode == "grab") {

@@ -35,10 +35,8 @@ inline constexpr std::string_view kVersionUnknownNote = "无法读取最新发�
 inline constexpr std::string_view kNewerVersionNote = "发现新版本。本软件安装在系统文件夹中，请用系统的软件包管理器升级。";
 
 // Shows one note of the interactive check (GBK title and text). The default is
-// an application-modal information box without an owner; with the environment
-// variable ZU_AUTO_ACCEPT_BOXES set (tests only) the note is written to stderr
-// and accepted at once. Tests install their own to read the note; an empty
-// function restores the default.
+// an application-modal information box without an owner. Tests install their
+// own to read the note; an empty function restores the default.
 using UpdateNoteBox = std::function<void(const std::string& title, const std::string& text)>;
 void SetUpdateNoteBox(UpdateNoteBox box);
 

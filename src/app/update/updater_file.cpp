@@ -51,14 +51,14 @@ bool WriteExecutableAtomically(const std::string& path, const unsigned char* dat
 
 void DeleteUpdaterFile() {
     if (!RunDirectoryWritable()) return;
-    EndProcessByName(kUpdaterFileName);
+    EndProcessByName(kUpdaterFileName, RunDirectory());
     std::error_code ec;
     std::filesystem::remove(UpdaterFilePath(), ec);
 }
 
 void WriteUpdaterFile() {
     if (!RunDirectoryWritable()) return;
-    EndProcessByName(kUpdaterFileName);
+    EndProcessByName(kUpdaterFileName, RunDirectory());
     // A file that cannot be written leaves the earlier one as it was.
     WriteExecutableAtomically(UpdaterFilePath(), zu_updater_program,
                               static_cast<std::size_t>(zu_updater_program_size));
