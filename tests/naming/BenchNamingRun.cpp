@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTimer>
 #include <QWebEngineView>
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -108,7 +110,7 @@ public:
             handled_.push_back(Clock::now());
         });
         // The five panes first load their blank pages; the figures begin
-        // once they have.
+        // once they have, and the window has settled.
         WaitForPanes([this] {
             Say("memory after start: " + test::DescribeMemory(test::MemoryOfTree(getpid(), xServer_)));
             window_.SelectPage(1);
@@ -129,18 +131,20 @@ protected:
     }
 
 private:
+    // Runs `then` once every pane has finished loading its own page (the
+    // blank page of the first activation) and the window has settled.
     template <typename F>
     void WaitForPanes(F then) {
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this, poll, then] {
-            for (QWebEngineView* pane : window_.findChildren<QWebEngineView*>()) {
+        const auto panes = window_.findChildren<QWebEngineView*>();
+        auto waiting = std::make_shared<QSet<QWebEngineView*>>(panes.begin(), panes.end());
+        for (QWebEngineView* pane : panes) {
+            connect(pane, &QWebEngineView::loadFinished, this, [this, pane, waiting, then](bool) {
                 auto* page = naming::PageOf(pane);
-                if (!page || page->Loading() || pane->url() != page->OwnAddress()) return;
-            }
-            poll->deleteLater();
-            then();
-        });
-        poll->start(20);
+                if (!page || pane->url() != page->OwnAddress() || !waiting->remove(pane) || !waiting->isEmpty())
+                    return;
+                QTimer::singleShot(1500, this, then);
+            });
+        }
     }
 
     // The 18 requests of a run, straight to the service, one after the other.
