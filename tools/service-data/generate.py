@@ -83,7 +83,7 @@ PARTICLES = set("之以亦予其而于兮乎也矣焉哉者所与如若维可斯
 LONGEST_SENTENCE = 30
 # Two name characters with others between them make a name only in a clause
 # this short, where the clause reads as one thought (静女其姝 gives 静姝).
-SHORT_CLAUSE = 5
+SHORT_CLAUSE = 4
 # Where the words of a clause begin, by its rhythm: 2+2 in a line of four,
 # 2+3 (2+1+2 or 2+2+1) in five, 2+2+2 in six, 2+2+3 in seven. Two characters side
 # by side are a word of the line when they fill one of these places. Longer
