@@ -227,15 +227,12 @@ void AddNames(Reply& reply, const NameRequest& req) {
         if (!pick) break;  // nothing new is left for this query
         favouredSeconds.clear();
         otherSeconds.clear();
-        // Good grids where the first character has them; fair ones otherwise,
-        // or once its good names are all given.
-        for (const auto* strokes : {&good[pick->c->kangxi], &fair[pick->c->kangxi]}) {
-            for (int b : *strokes)
-                for (const CharInfo* c : byStrokes[b])
-                    if (reply.Fits(pick->c, c, &text))
-                        (pick->favoured || reply.Favoured(c) ? favouredSeconds : otherSeconds).emplace_back(c, text);
-            if (!favouredSeconds.empty() || !otherSeconds.empty()) break;
-        }
+        // Good grids where the first character has them, fair ones only where
+        // it has none.
+        for (int b : pick->good ? good[pick->c->kangxi] : fair[pick->c->kangxi])
+            for (const CharInfo* c : byStrokes[b])
+                if (reply.Fits(pick->c, c, &text))
+                    (pick->favoured || reply.Favoured(c) ? favouredSeconds : otherSeconds).emplace_back(c, text);
         // Names that lack every favoured element pass one time in four, so most
         // names bring an element the chart favours without the list running dry.
         auto& from = !favouredSeconds.empty() && (otherSeconds.empty() || reply.Rng()() % 4 != 0) ? favouredSeconds

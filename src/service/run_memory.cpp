@@ -11,11 +11,11 @@ void Decrement(std::unordered_map<CharCode, int>& uses, CharCode c) {
 }  // namespace
 
 void RunMemory::Forget(Entry& e, const Record& r, bool active) const {
-    if (active) {
-        e.run.served.erase(r.name);
-        Decrement(e.run.firstUses, r.first);
-        Decrement(e.run.secondUses, r.second);
-    }
+    if (!active) return;
+    // A name leaves the run with its newest record only.
+    if (const auto it = e.names.find(r.name); it == e.names.end() || it->second.seq == r.seq) e.run.served.erase(r.name);
+    Decrement(e.run.firstUses, r.first);
+    Decrement(e.run.secondUses, r.second);
 }
 
 void RunMemory::Expire(Entry& e, Clock::time_point now) const {

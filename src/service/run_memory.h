@@ -29,7 +29,7 @@ public:
 
     struct Limits {
         std::size_t queries = 128;          // distinct queries kept
-        std::size_t namesPerQuery = 2000;   // two runs of 1000 names
+        std::size_t namesPerQuery = 4000;   // four runs of 1000 names
         std::size_t names = 32768;          // over all queries
         // A name served this recently is not served again for its query. Older
         // names stay known to the analysis until the caps push them out.
