@@ -239,12 +239,23 @@ std::string ScoreRows(const ScoreParts& parts, const Grids& g, const std::vector
     }
     a += "</td></tr>\r\n";
 
-    std::string reading, tones;
-    for (const auto* c : surname) reading += (reading.empty() ? "" : " ") + c->reading, tones += ToneMarks(c->tone) + "-";
-    for (const auto* c : given) reading += " " + c->reading, tones += ToneMarks(c->tone) + "-";
-    tones.pop_back();
-    a += "<tr><td>音律</td><td>" + Points(parts.tones, kTonesMax) + "</td><td>读作" + reading + "，声调" + tones +
-         "；相邻字声调不同得4分中的相应份额，平仄兼有得3分，末字与前一字平仄相转得3分</td></tr>\r\n";
+    std::string reading, marks;
+    std::vector<int> tones;
+    for (const auto* c : surname) tones.push_back(c->tone), reading += (reading.empty() ? "" : " ") + c->reading;
+    for (const auto* c : given) tones.push_back(c->tone), reading += " " + c->reading;
+    int differing = 0;
+    bool level = false, oblique = false;
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        marks += (i ? "-" : "") + ToneMarks(tones[i]);
+        if (i) differing += tones[i] != tones[i - 1];
+        (tones[i] == 1 || tones[i] == 2 ? level : oblique) = true;
+    }
+    const auto isLevel = [](int t) { return t == 1 || t == 2; };
+    const bool turns = isLevel(tones.back()) != isLevel(tones[tones.size() - 2]);
+    a += "<tr><td>音律</td><td>" + Points(parts.tones, kTonesMax) + "</td><td>读作" + reading + "，声调" + marks +
+         "：相邻两字声调不同" + std::to_string(differing) + "处（共" + std::to_string(tones.size() - 1) + "处），" +
+         (level && oblique ? "平仄兼有" : "平仄单一") + "，末字" +
+         (turns ? (isLevel(tones.back()) ? "由仄转平" : "由平转仄") : "平仄未转") + "</td></tr>\r\n";
 
     a += "<tr><td>字义</td><td>" + Points(parts.meaning, kMeaningMax) + "</td><td>";
     for (std::size_t i = 0; i < given.size(); ++i) {
@@ -287,7 +298,7 @@ std::string ScorePicture(const ScoreParts& parts, const Chart* chart) {
     const int height = barsHeight + (chart ? 28 + kElementCount * 20 : 0) + 4;
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"420\" height=\"" + std::to_string(height) +
                       "\" viewBox=\"0 0 420 " + std::to_string(height) +
-                      "\" role=\"img\" aria-label=\"评分构成\" style=\"font-size:12px\">\r\n";
+                      "\" role=\"img\" aria-label=\"评分构成\" style=\"font-size:12px;font-weight:normal\">\r\n";
     svg += "<text x=\"0\" y=\"15\" font-weight=\"bold\">评分构成：" + std::to_string(parts.Total()) + "分</text>\r\n";
     for (int i = 0; i < 5; ++i) {
         const auto& b = bars[i];
@@ -305,7 +316,7 @@ std::string ScorePicture(const ScoreParts& parts, const Chart* chart) {
         double heaviest = 0;
         for (double w : chart->weight) heaviest = std::max(heaviest, w);
         const int top = barsHeight + 8;
-        svg += "<text x=\"0\" y=\"" + std::to_string(top + 12) + "\" font-weight=\"bold\">八字五行（喜用" +
+        svg += "<text x=\"0\" y=\"" + std::to_string(top + 12) + "\" font-weight=\"bold\">八字五行的力量（喜用" +
                ElementList(chart->favoured) + "）</text>\r\n";
         for (int i = 0; i < kElementCount; ++i) {
             const Element e = static_cast<Element>(i);
