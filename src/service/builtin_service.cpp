@@ -17,6 +17,7 @@ void WarmUp() {
     Data();
     GivenNamePool(Sex::Boy);
     GivenNamePool(Sex::Girl);
+    SourceOf({});  // the index of the poetry pairs
 }
 
 bool StartNamingService(HttpServer& server, std::uint16_t port, int workers) {

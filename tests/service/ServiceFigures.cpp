@@ -171,8 +171,12 @@ int main(int argc, char** argv) {
     std::printf("\nlist request in the process, with the run memory: median %.2f ms, 90th %.2f ms, max %.2f ms\n",
                 latencies[latencies.size() / 2], latencies[latencies.size() * 9 / 10], latencies.back());
     int top = 0;
-    for (const auto& [score, n] : scoreCount)
+    double sum = 0;
+    for (const auto& [score, n] : scoreCount) {
         if (score >= 97) top += n;
+        sum += static_cast<double>(score) * n;
+    }
+    std::printf("three-character names: mean score %.1f\n", sum / namesScored);
     std::printf("scores: %zu distinct values over %d names; %.1f%% at 97 or more; %.1f distinct scores per reply\n",
                 scoreCount.size(), namesScored, 100.0 * top / namesScored, static_cast<double>(distinctScoreSum) / replies);
     std::printf("score histogram:");
