@@ -2,6 +2,8 @@
 # Sets the machine up for the project and then runs the program or the tests.
 #   bash scripts/zu.sh run     install what is missing, build, start the program
 #   bash scripts/zu.sh test    install what is missing, build, run every test
+#   bash scripts/zu.sh package install what is missing, build, pack the Debian
+#                              package build/package/zu_<version>_<arch>.deb
 # Safe to run again: packages already present are not touched, and the build
 # only recompiles what changed.
 set -euo pipefail
@@ -55,8 +57,13 @@ case "$mode" in
     export QT_QPA_PLATFORM=offscreen
     ctest --test-dir "$build" --output-on-failure -j"$(nproc)" ${ZU_CTEST_ARGS:-}
     ;;
+  package)
+    # Stripped programs; dependencies from the libraries they link (dpkg-shlibdeps).
+    cpack --config "$build/CPackConfig.cmake" -B "$build/package"
+    ls -l "$build"/package/zu_*.deb
+    ;;
   *)
-    echo "usage: bash scripts/zu.sh run|test" >&2
+    echo "usage: bash scripts/zu.sh run|test|package" >&2
     exit 2
     ;;
 esac

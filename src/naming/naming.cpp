@@ -63,15 +63,15 @@ void ApplySexToParentBoxes(QWidget* window) {
 
 void WriteBlankPages(QWidget* window) {
     std::error_code ignored;
-    std::filesystem::create_directories(RunDirectory() + "/temp", ignored);
-    const std::string list = PagePath(RunDirectory(), kListPageFile);
+    std::filesystem::create_directories(PageDirectory() + "/temp", ignored);
+    const std::string list = PagePath(PageDirectory(), kListPageFile);
     for (std::string_view pane : {"超文本浏览框1", "超文本浏览框2", "超文本浏览框5"}) {
         WritePage(list, PageTail());
         ShowPage(Control<QWebEngineView>(window, pane), kListPageFile);
     }
-    WritePage(PagePath(RunDirectory(), kAnalysisPageFile), PageTail());
+    WritePage(PagePath(PageDirectory(), kAnalysisPageFile), PageTail());
     ShowPage(Control<QWebEngineView>(window, "超文本浏览框3"), kAnalysisPageFile);
-    WritePage(PagePath(RunDirectory(), kCompanyPageFile), PageTail());
+    WritePage(PagePath(PageDirectory(), kCompanyPageFile), PageTail());
     ShowPage(Control<QWebEngineView>(window, "超文本浏览框4"), kCompanyPageFile);
 }
 

@@ -45,7 +45,7 @@ void SettleListPanes(QWidget* window) {
     }
 }
 
-std::string ListPagePath() { return PagePath(RunDirectory(), kListPageFile); }
+std::string ListPagePath() { return PagePath(PageDirectory(), kListPageFile); }
 
 QWebEngineView* Pane(QWidget* window, const FeaturePoints& f) { return Control<QWebEngineView>(window, f.pane); }
 
@@ -107,6 +107,12 @@ void SetBarPosition(QProgressBar* bar, int position) {
     if (bar) bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
 }
 
+void StillBar(QProgressBar* bar, bool full) {
+    if (!bar || bar->maximum() > bar->minimum()) return;
+    bar->setRange(0, 1);
+    bar->setValue(full ? 1 : 0);
+}
+
 void AdvanceProgress(QWidget* window, const FeaturePoints& f) {
     auto* bar = Control<QProgressBar>(window, f.progressBar);
     if (!bar) return;
@@ -160,12 +166,11 @@ RunEnd NamingRun(QWidget* window, const FeaturePoints& f) {
     auto* bar = Control<QProgressBar>(window, f.progressBar);
     if (!pane || !bar) return RunEnd::Done;
     ResetPane(window, f);
-    std::string links;
-    std::vector<std::string> names;
+    CollectedNames collected;
 
     // 4, 5.
     VoicePrompt("正在" + Caption(window, f.runButton) + "！请稍候！");
-    const double count = CountValue(BoxText(window, f.countBox));
+    const double count = RunCount(BoxText(window, f.countBox));
     const int batches = BatchCount(count);
     bar->setMaximum(ProgressMaximum(count, f.progressOffset));
 
@@ -184,13 +189,8 @@ RunEnd NamingRun(QWidget* window, const FeaturePoints& f) {
         const std::string query = ListQuery(Config().listEndpoint, values);
         const std::string reply = f.fetchText ? WebFetch(query) : WebFetchBytes(query);
         Pump();
-        const bool read = ReadReply(
-            reply, f.rules,
-            [&](const std::string& name) {
-                links += NameLink(name);
-                names.push_back(name);
-            },
-            hooks);
+        const bool read =
+            ReadReply(reply, f.rules, [&](const std::string& name) { collected.Add(name); }, hooks);
         if (!read) {
             BatchFailure(window, f);
             break;
@@ -199,10 +199,11 @@ RunEnd NamingRun(QWidget* window, const FeaturePoints& f) {
     }
 
     // 7. The checks decide the ending.
-    if (ResultChecks(links)) {
-        ShowListPage(window, pane, ListPage(links), std::move(names));
+    if (ResultChecks(collected.Links())) {
+        ShowListPage(window, pane, ListPage(collected.Links()), collected.TakeNames());
         Pump();
         if (f.successFinish) f.successFinish(window);
+        StillBar(bar, true);
         return RunEnd::Done;
     }
     SetCaption(window, f.runButton, "重新取名");
@@ -214,6 +215,7 @@ RunEnd NamingRun(QWidget* window, const FeaturePoints& f) {
         return RunEnd::Retry;
     }
     if (f.endStep) f.endStep(window);
+    StillBar(bar, false);
     return RunEnd::Done;
 }
 

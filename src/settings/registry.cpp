@@ -4,10 +4,10 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +52,7 @@ struct Cache {
 
 std::mutex g_mutex;
 Cache g_cache;
+std::atomic<void (*)()> g_beforeRename{nullptr};
 
 std::string_view RootName(RegistryRoot root) {
     return root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
@@ -157,8 +158,7 @@ bool Store(const Data& data) {
         unlink(temp.c_str());
         return false;
     }
-    // Test hook: a writer stopped here lets a test kill it between writing and renaming.
-    if (std::getenv("ZU_REGISTRY_STOP_BEFORE_RENAME")) raise(SIGSTOP);
+    if (auto* hook = g_beforeRename.load()) hook();
     if (rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
         return false;
@@ -309,5 +309,7 @@ std::vector<std::string> RegistrySubkeys(RegistryRoot root, std::string_view key
     }
     return names;
 }
+
+void SetRegistryBeforeRenameHook(void (*hook)()) { g_beforeRename.store(hook); }
 
 }  // namespace zu

@@ -1,6 +1,9 @@
 // The updater program as the main program carries it, run as its own process
 // from a temporary run directory and configured through the registry file, as
-// a user's machine would run it.
+// a user's machine would run it. The main program there is "ZuZIvi", the name
+// it has on every machine: the updater ends and replaces only the one in its
+// own folder. Where the updater shows a box, the test build of the updater
+// (the same program with its boxes answered at once) runs instead.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -24,8 +27,6 @@ protected:
         setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
         RegistryWriteText(RegistryRoot::LocalMachine, "SOFTWARE\\ZuZIvi\\Services\\UpdateServer", server.baseAddress());
         RegistryWriteText(RegistryRoot::LocalMachine, "SOFTWARE\\ZuZIvi\\Services\\DownloadHost", server.baseAddress());
-        // Under a name of its own: other tests end processes called "LiveUpdate".
-        test::WriteWholeFile(updater, test::ReadWholeFile(ZU_CARRIED_UPDATER), 0755);
         dir.InstallProgram("old");
         main = dir.StartWaitingProgram();
         ASSERT_GT(main, 0);
@@ -42,23 +43,17 @@ protected:
         });
     }
 
-    // Runs the updater to its end (at most a minute); its exit status, -1 when
-    // it had to be ended.
-    int RunUpdater() {
-        const std::string nameSetting = "ZU_UPDATER_PROGRAM_NAME=" + dir.programName();
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        env.push_back(nameSetting);
-        env.emplace_back("ZU_AUTO_ACCEPT_BOXES=1");
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
+    // Runs the updater program `program` from the run directory to its end
+    // (at most a minute); its exit status, -1 when it had to be ended.
+    int RunUpdater(const char* program) {
+        // Under a name of its own: other tests end processes called "LiveUpdate".
+        test::WriteWholeFile(updater, test::ReadWholeFile(program), 0755);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, dir.File("updater.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         char* argv[] = {updater.data(), nullptr};
         pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, updater.c_str(), &actions, nullptr, argv, envp.data());
+        const int spawned = posix_spawn(&pid, updater.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) return -2;
         for (int i = 0; i < 3000; ++i) {
@@ -71,7 +66,7 @@ protected:
         return -1;
     }
 
-    RunDirectory dir;
+    RunDirectory dir{"ZuZIvi"};
     LoopbackServer server;
     std::string updater = dir.File("updater-under-test");
     std::string link;
@@ -80,7 +75,7 @@ protected:
 
 TEST_F(CarriedUpdaterTest, SameVersionEndsAfterTheBoxAndLeavesTheMainProgramAlone) {
     Serve("1.0");
-    EXPECT_EQ(RunUpdater(), 0);
+    EXPECT_EQ(RunUpdater(ZU_UPDATER_TEST_BUILD), 0);
     EXPECT_NE(test::ReadWholeFile(dir.File("updater.err")).find(GbkToUtf8("温馨提示: 您已是最新版本！无需更新！")),
               std::string::npos);
     EXPECT_EQ(dir.CheckProgram(), "old");
@@ -88,12 +83,19 @@ TEST_F(CarriedUpdaterTest, SameVersionEndsAfterTheBoxAndLeavesTheMainProgramAlon
 }
 
 TEST_F(CarriedUpdaterTest, DifferentVersionPutsTheNewProgramInPlaceAndStartsIt) {
+    // Another "ZuZIvi" of the user's, in another folder, is none of the updater's business.
+    RunDirectory elsewhere{"ZuZIvi"};
+    elsewhere.InstallProgram("elsewhere");
+    const pid_t other = elsewhere.StartWaitingProgram();
+    ASSERT_GT(other, 0);
     Serve("1.1");
-    EXPECT_EQ(RunUpdater(), 0);
+    EXPECT_EQ(RunUpdater(ZU_CARRIED_UPDATER), 0);
     EXPECT_EQ(dir.CheckProgram(), "new");
     EXPECT_TRUE(RunDirectory::WasEnded(main));
     for (int i = 0; i < 100 && dir.StartedLog().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(dir.StartedLog(), std::vector<std::string>{"new"});
+    EXPECT_TRUE(RunDirectory::StillRuns(other));
+    EXPECT_EQ(elsewhere.CheckProgram(), "elsewhere");
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "app/update/update_check.h"
 
 #include <QMessageBox>
-#include <cstdio>
-#include <cstdlib>
 
 #include "app/update/start_program.h"
 #include "app/update/version.h"
@@ -14,10 +12,6 @@ namespace zu {
 namespace {
 
 void DefaultNoteBox(const std::string& title, const std::string& text) {
-    if (std::getenv("ZU_AUTO_ACCEPT_BOXES") != nullptr) {
-        std::fprintf(stderr, "%s: %s\n", GbkToUtf8(title).c_str(), GbkToUtf8(text).c_str());
-        return;
-    }
     QMessageBox box(QMessageBox::Information, ToQString(title), ToQString(text), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -52,6 +46,10 @@ void CheckForUpdate(bool silent) {
     }
     if (published == kVersionTag) {
         if (!silent) ShowNote("当前版本为最新。无需升级！");
+        return;
+    }
+    if (!RunDirectoryWritable()) {
+        if (!silent) ShowNote(kNewerVersionNote);
         return;
     }
     // The window stays frozen while the updater runs; a file that cannot be
