@@ -53,17 +53,18 @@ std::vector<Listed> ReadList(const std::string& body) {
     return out;
 }
 
-// The two-character mode's cut with a compound surname counted whole, as the
-// window cuts a name.
+// The two-character mode's cut, the client's own rule: the surname (a compound
+// one whole) and one character.
 std::string TwoCharacterCut(const std::string& name, std::size_t surnameBytes) {
-    return surnameBytes == 2 ? zu::naming::TwoCharacterName(name) : name.substr(0, surnameBytes + 2);
+    return zu::naming::TwoCharacterName(name, surnameBytes);
 }
 
-// The analysis as the window asks for it: one surname character, the rest as
-// the given name.
-std::string Analysis(RunMemory& memory, const std::string& full) {
+// The analysis as the window asks for it: the surname (a compound one whole),
+// the rest as the given name.
+std::string Analysis(RunMemory& memory, const std::string& full, std::size_t surnameBytes) {
     std::mt19937_64 rng(1);
-    const std::string target = "/show.asp?youname1=" + full.substr(0, 2) + "&youname2=" + full.substr(2) + "&btnAdd=";
+    const std::string target = "/show.asp?youname1=" + full.substr(0, surnameBytes) +
+                               "&youname2=" + full.substr(surnameBytes) + "&btnAdd=";
     return Answer(target, "http://127.0.0.1:1", rng, memory).body;
 }
 
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     std::map<int, int> scoreCount;
     int replies = 0, distinctScoreSum = 0, namesScored = 0;
     for (const QueryCase& q : cases) {
-        const std::size_t surnameBytes = std::string(q.surname).size();
+        const std::size_t surnameBytes = zu::naming::SurnameLength(q.surname);
         const auto surname = SurnameCharsOf(q.surname);
         for (int run = 0; run < runs; ++run) {
             RunMemory memory;
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
                 // The analysis cites the same poem and line.
                 if (cited < 200) {
                     ++cited;
-                    const std::string analysis = Analysis(memory, l.name);
+                    const std::string analysis = Analysis(memory, l.name, surnameBytes);
                     const std::size_t colon = l.citation.find("》：");
                     const std::string expect = "名字取自" + l.citation.substr(0, colon + 2) + "：“" +
                                                l.citation.substr(colon + std::string("》：").size()) + "”";
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
                 for (const auto* c : surname) ss.push_back(c->kangxi);
                 for (const auto* c : g) gs.push_back(c->kangxi);
                 if (GoodGrids(ss, gs)) ++twoGood;
-                const int score = AnalysisScore(Analysis(memory, p));
+                const int score = AnalysisScore(Analysis(memory, p, surnameBytes));
                 if (score >= 80) ++twoWell;
                 if (score >= 70) ++twoFair;
                 twoSum += score;
