@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/update/signature.h"
 #include "app/update/start_program.h"
 #include "app/update/version.h"
 #include "settings/config.h"
@@ -52,6 +53,12 @@ void CheckForUpdate(bool silent) {
     }
     if (published == kVersionTag) {
         if (!silent) ShowNote("当前版本为最新。无需升级！");
+        return;
+    }
+    // The updater installs only a file the publisher signed: without the
+    // publisher's key it could only fail, so it is not started.
+    if (!IsUsableUpdateKey(Config().updateKey)) {
+        if (!silent) ShowNote(kNoUpdateKeyNote);
         return;
     }
     // The window stays frozen while the updater runs; a file that cannot be
