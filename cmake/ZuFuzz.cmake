@@ -68,8 +68,8 @@ zu_add_fuzzer(fuzz_registry_file tests/settings/fuzz
 zu_add_fuzzer(fuzz_pe_loader tests/decoration/fuzz
   SOURCES tests/decoration/fuzz/fuzz_pe_loader.cpp src/decoration/pe_loader.cpp)
 
-set(service_sources src/service/service_data.cpp src/service/numerology.cpp src/service/names.cpp
-    src/service/endpoints.cpp)
+set(service_sources src/service/service_data.cpp src/service/calendar.cpp src/service/numerology.cpp
+    src/service/chart.cpp src/service/names.cpp src/service/endpoints.cpp src/speech/readings.cpp)
 set(service_data ${PROJECT_SOURCE_DIR}/data/service)
 function(zu_embed_service_data target)
   zu_embed_file(${target} zu_service_chars ${service_data}/chars.tsv)
@@ -81,6 +81,8 @@ function(zu_embed_service_data target)
   zu_embed_file(${target} zu_service_company ${service_data}/curated/company.txt)
   zu_embed_file(${target} zu_service_numbers ${service_data}/curated/numbers.txt)
   zu_embed_file(${target} zu_service_traps ${service_data}/curated/sound_traps.txt)
+  zu_embed_file(${target} zu_readings_chars ${service_data}/chars.tsv)
+  zu_embed_file(${target} zu_readings_surnames ${PROJECT_SOURCE_DIR}/data/surnames.tsv)
 endfunction()
 zu_add_fuzzer(fuzz_endpoints tests/service/fuzz
   SOURCES tests/service/fuzz/fuzz_endpoints.cpp ${service_sources} ${text_sources}

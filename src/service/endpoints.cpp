@@ -1,11 +1,18 @@
 #include "service/endpoints.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <unordered_set>
 
+#include "service/calendar.h"
+#include "service/chart.h"
 #include "service/names.h"
 #include "service/numerology.h"
 #include "service/service_data.h"
+#include "speech/readings.h"
 #include "web/codecs.h"
 #include "web/text.h"
 
@@ -102,6 +109,108 @@ std::string ElementCounts(const Pillars& p) {
     return s;
 }
 
+// The birth time of a query: "n", "y", "r" the date, "s" the hour (0-23; 24
+// to 59 or 不清楚 leave it unknown). Empty with the reason when it is bad.
+struct Birth {
+    std::optional<Pillars> pillars;
+    std::string_view error;
+};
+Birth ParseBirth(const std::map<std::string, std::string>& q) {
+    const auto *n = Value(q, "n"), *y = Value(q, "y"), *r = Value(q, "r"), *s = Value(q, "s");
+    if (!n || !y || !r || !s) return {std::nullopt, "缺少查询项"};
+    const auto year = Number(*n, 1900, 2100), month = Number(*y, 1, 12), day = Number(*r, 1, 31);
+    if (!year || !month || !day || !ValidDate(*year, *month, *day)) return {std::nullopt, "出生日期有误"};
+    std::optional<int> hour;
+    if (const auto h = Number(*s, 0, 59)) {
+        if (*h <= 23) hour = *h;  // 24 to 59 leave the hour unknown, as does 不清楚
+    } else if (*s != "不清楚") {
+        return {std::nullopt, "出生时辰有误"};
+    }
+    return {FourPillars(*year, *month, *day, hour), {}};
+}
+
+// The birth times of the latest list replies with the names they proposed, so
+// that the analysis of a name picked from a list shows the chart it was chosen
+// for. The window asks for the analysis with the name alone; the newest reply
+// that proposed the name (whole, or cut to surname and one given character as
+// the two-character mode cuts it) answers.
+class RecentLists {
+public:
+    struct Entry {
+        Pillars pillars;
+        std::string surname;
+        std::unordered_set<std::string> names;
+    };
+    void Remember(Entry e) {
+        std::lock_guard lock(mutex_);
+        entries_.push_front(std::move(e));
+        if (entries_.size() > kKept) entries_.pop_back();
+    }
+    std::optional<Entry> Find(const std::string& fullName) const {
+        std::lock_guard lock(mutex_);
+        for (const Entry& e : entries_)
+            if (e.names.count(fullName)) return e;
+        return std::nullopt;
+    }
+
+private:
+    static constexpr std::size_t kKept = 64;  // a long naming run asks for about 20 pages
+    mutable std::mutex mutex_;
+    std::deque<Entry> entries_;
+};
+
+RecentLists& Recent() {
+    static RecentLists recent;
+    return recent;
+}
+
+std::string TimeText(double beijingJd) {
+    const CivilTime t = CivilFromBeijing(beijingJd);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d年%d月%d日%02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+    return buf;
+}
+
+std::string ElementList(const std::vector<Element>& elements) {
+    std::string s;
+    for (Element e : elements) s += ElementName(e);
+    return s;
+}
+
+// The chart rows of the analysis: pillars with the conventions they follow,
+// the elements with the hidden stems, the strength and the favoured elements,
+// and which given characters bring them.
+std::string ChartRows(const Pillars& p, const std::vector<const CharInfo*>& given) {
+    const Chart c = MakeChart(p);
+    const CivilTime birth = CivilFromBeijing(p.moment);
+    std::string a = "<tr><td>八字</td><td>" + PillarText(p.year) + " " + PillarText(p.month) + " " +
+                    PillarText(p.day) + " " + (p.hour ? PillarText(*p.hour) : "时辰不详") + "（" +
+                    std::to_string(birth.year) + "年" + std::to_string(birth.month) + "月" +
+                    std::to_string(birth.day) + "日" +
+                    (p.hour ? std::to_string(birth.hour) + "时" : std::string()) + "，北京时间）。";
+    a += p.hour ? "出生时刻取该小时之始（" + std::to_string(birth.hour) + ":00）；"
+                : "时辰不详，年柱、月柱按当日正午定；";
+    a += "年柱以立春交节时刻为界，月柱以各节交节时刻为界，本月柱自" +
+         std::string(SolarTermName(p.monthTerm.term)) + "（" + TimeText(p.monthTerm.instant) + "）起";
+    if (p.hour && birth.hour == 23) a += "；23时起为子时，日柱仍按当天，时柱用次日的天干";
+    a += "。</td></tr>\r\n";
+
+    a += "<tr><td>五行</td><td>天干与地支藏干共计：";
+    for (int i = 0; i < kElementCount; ++i)
+        a += std::string(ElementName(static_cast<Element>(i))) + std::to_string(c.countWithHidden[i]) +
+             (i + 1 < kElementCount ? " " : "");
+    a += "。</td></tr>\r\n";
+    a += "<tr><td>喜用</td><td>" + std::string(c.strong ? "身强" : "身弱") + "，喜用" + ElementList(c.favoured) +
+         "：" + c.reason;
+    std::string bringing;
+    for (const CharInfo* g : given)
+        if (g->element && std::find(c.favoured.begin(), c.favoured.end(), *g->element) != c.favoured.end())
+            bringing += (bringing.empty() ? "" : "、") + g->text + "（" + std::string(ElementName(*g->element)) + "）";
+    a += bringing.empty() ? "名中无字属喜用五行。" : "名中" + bringing + "合喜用。";
+    a += "</td></tr>\r\n";
+    return a;
+}
+
 }  // namespace
 
 std::string DecodeQueryValue(std::string_view raw) {
@@ -141,28 +250,28 @@ std::map<std::string, std::string> ParseQuery(std::string_view target) {
 
 EndpointReply ListEndpoint(const std::map<std::string, std::string>& q, std::mt19937_64& rng) {
     const auto* keyword = Value(q, "keyword");
-    const auto *n = Value(q, "n"), *y = Value(q, "y"), *r = Value(q, "r"), *s = Value(q, "s");
     const auto* xb = Value(q, "xb");
     const auto* type = Value(q, "searchType");
-    if (!keyword || !n || !y || !r || !s || !xb || !type || *type != "report")
+    if (!keyword || !Value(q, "n") || !Value(q, "y") || !Value(q, "r") || !Value(q, "s") || !xb || !type ||
+        *type != "report")
         return Refusal(400, "缺少查询项");
     const auto surname = KnownChars(*keyword);
     if (!surname || surname->size() > 2) return Refusal(400, "姓氏须为一到两个规范汉字");
-    const auto year = Number(*n, 1900, 2100), month = Number(*y, 1, 12), day = Number(*r, 1, 31);
-    if (!year || !month || !day || !ValidDate(*year, *month, *day)) return Refusal(400, "出生日期有误");
-    std::optional<int> hour;
-    if (const auto h = Number(*s, 0, 59)) {
-        if (*h <= 23) hour = *h;  // 24 to 59 leave the hour unknown, as does 不清楚
-    } else if (*s != "不清楚") {
-        return Refusal(400, "出生时辰有误");
-    }
+    const Birth birth = ParseBirth(q);
+    if (!birth.pillars) return Refusal(400, birth.error);
     if (*xb != "男" && *xb != "女") return Refusal(400, "性别须为男或女");
 
     NameRequest req;
-    req.surname = *surname;
+    req.surname = SurnameCharsOf(*keyword);
     req.sex = *xb == "男" ? Sex::Boy : Sex::Girl;
-    req.pillars = FourPillars(*year, *month, *day, hour);
+    req.pillars = *birth.pillars;
     const auto names = ProposeNames(req, rng);
+    RecentLists::Entry remembered{req.pillars, *keyword, {}};
+    for (const auto& name : names) {
+        remembered.names.insert(name.text);
+        remembered.names.insert(name.text.substr(0, keyword->size() + 2));
+    }
+    Recent().Remember(std::move(remembered));
 
     std::string body = "<html><head><title>名字大全</title></head><body>\r\n<div class=\"bazi\">八字：";
     body += PillarText(req.pillars.year) + " " + PillarText(req.pillars.month) + " " +
@@ -192,7 +301,8 @@ EndpointReply CompanyEndpoint(const std::map<std::string, std::string>& q, std::
     return {200, std::move(body)};
 }
 
-std::string NameAnalysis(std::string_view surnameText, std::string_view givenText, std::string_view selfBase) {
+std::string NameAnalysis(std::string_view surnameText, std::string_view givenText, std::string_view selfBase,
+                         const std::optional<Pillars>& birth) {
     const std::string base(selfBase);
     const std::string site = base.rfind("http://", 0) == 0 ? base.substr(7) : base;
     std::string a = "<table class=\"analysis\" width=\"100%\" border=\"0\">\r\n";
@@ -214,19 +324,22 @@ std::string NameAnalysis(std::string_view surnameText, std::string_view givenTex
     a += "<tr><td colspan=2>" + attribution + "姓名「" + full + "」的测算如下。</td></tr>\r\n";
     a += "<tr><td colspan=2><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
          "<tr><th>字</th><th>繁体</th><th>拼音</th><th>康熙笔画</th><th>五行</th><th>字义</th></tr>\r\n";
-    std::vector<const CharInfo*> all(*surname);
+    // The surname as a surname is read (单 shàn, 曾 zēng), in the pinyin, the
+    // tone rule and the score alike.
+    const std::vector<const CharInfo*> surnameChars = SurnameCharsOf(surnameText);
+    std::vector<const CharInfo*> all(surnameChars);
     all.insert(all.end(), given->begin(), given->end());
     for (std::size_t i = 0; i < all.size(); ++i) {
         const CharInfo* c = all[i];
         const std::string meaning = i < surname->size() ? "姓氏" : Data().MeaningOf(CodeOf(c->text));
         a += "<tr><td>" + c->text + "</td><td>" + c->traditional + "</td><td>" + c->reading + "</td><td>" +
-             std::to_string(c->kangxi) + "</td><td>" + std::string(ElementName(c->element)) + "</td><td>" +
+             std::to_string(c->kangxi) + "</td><td>" + (c->element ? std::string(ElementName(*c->element)) : "－") + "</td><td>" +
              (meaning.empty() ? "　" : meaning) + "</td></tr>\r\n";
     }
     a += "</table></td></tr>\r\n";
 
     std::vector<int> ss, gs, tones;
-    for (const auto* c : *surname) ss.push_back(c->kangxi), tones.push_back(c->tone);
+    for (const auto* c : surnameChars) ss.push_back(c->kangxi), tones.push_back(c->tone);
     for (const auto* c : *given) gs.push_back(c->kangxi), tones.push_back(c->tone);
     const Grids g = ComputeGrids(ss, gs);
     a += "<tr><td colspan=2><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
@@ -247,6 +360,7 @@ std::string NameAnalysis(std::string_view surnameText, std::string_view givenTex
          TalentsText(h, p, e) + "</td></tr>\r\n";
     if (const PoetryLine* line = PoetryLineOf(*given))
         a += "<tr><td>出处</td><td>名字取自《" + line->source + "》：“" + line->line + "”</td></tr>\r\n";
+    if (birth) a += ChartRows(*birth, *given);
 
     const ScoreParts parts = ScoreOf(g, tones);
     a += "<tr><td>评分</td><td>综合评分：" + std::to_string(parts.Sum()) + "分（人格" + std::to_string(parts.person) +
@@ -259,15 +373,34 @@ std::string NameAnalysis(std::string_view surnameText, std::string_view givenTex
 }
 
 EndpointReply ScoringEndpoint(const std::map<std::string, std::string>& q, std::string_view selfBase) {
-    const auto* surname = Value(q, "youname1");
-    const auto* given = Value(q, "youname2");
-    if (!surname || !given || !Value(q, "btnAdd") || surname->empty() || given->empty())
+    const auto* surnameValue = Value(q, "youname1");
+    const auto* givenValue = Value(q, "youname2");
+    if (!surnameValue || !givenValue || !Value(q, "btnAdd") || surnameValue->empty() || givenValue->empty())
         return Refusal(400, "缺少姓名");
-    const std::string full = *surname + *given;
+    const std::string full = *surnameValue + *givenValue;
     if (full.size() > 64) return Refusal(400, "姓名过长");
+
+    // The window sends one surname character and the rest as the given name.
+    // A name a recent list proposed is split as that list's surname; another
+    // that starts with a compound surname (欧阳) is split after it.
+    std::string surname = *surnameValue, given = *givenValue;
+    std::optional<Pillars> birth;
+    if (Value(q, "n")) birth = ParseBirth(q).pillars;  // another client may send the birth time
+    if (AllKnownChars(full)) {
+        if (const auto recent = Recent().Find(full)) {
+            if (full.size() > recent->surname.size()) {
+                surname = recent->surname;
+                given = full.substr(surname.size());
+            }
+            if (!birth) birth = recent->pillars;
+        } else if (surname.size() == 2 && full.size() > 4 && readings::IsCompoundSurname(full.substr(0, 4))) {
+            surname = full.substr(0, 4);
+            given = full.substr(4);
+        }
+    }
     std::string body = "<html><head><title>姓名测试打分</title></head><body>\r\n<b><font color=\"#333333\">" +
                        text::Replace(full, "<", "&lt;") + std::string(kAnalysisStart) +
-                       NameAnalysis(*surname, *given, selfBase) + std::string(kAnalysisEnd) +
+                       NameAnalysis(surname, given, selfBase, birth) + std::string(kAnalysisEnd) +
                        "\r\n</body></html>\r\n";
     return {200, std::move(body)};
 }

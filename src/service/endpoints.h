@@ -3,9 +3,12 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+
+#include "service/numerology.h"
 
 namespace zu::service {
 
@@ -31,7 +34,11 @@ EndpointReply ListEndpoint(const std::map<std::string, std::string>& query, std:
 EndpointReply CompanyEndpoint(const std::map<std::string, std::string>& query, std::mt19937_64& rng);
 EndpointReply ScoringEndpoint(const std::map<std::string, std::string>& query, std::string_view selfBase);
 
-// The analysis of a name, as the scoring page shows it (GBK HTML).
-std::string NameAnalysis(std::string_view surname, std::string_view given, std::string_view selfBase);
+// The analysis of a name, as the scoring page shows it (GBK HTML). With a
+// birth time it also shows the chart: the four pillars and the conventions
+// they follow, the elements with the hidden stems, the strength of the day
+// master and the favoured elements with the reason.
+std::string NameAnalysis(std::string_view surname, std::string_view given, std::string_view selfBase,
+                         const std::optional<Pillars>& birth = std::nullopt);
 
 }  // namespace zu::service

@@ -151,7 +151,7 @@ std::vector<ProposedName> ProposeNames(const NameRequest& req, std::mt19937_64& 
     std::map<const CharInfo*, int> uses;
     const int maxUses = std::max<int>(3, static_cast<int>(count / 12));
     // Names that lack every favoured element pass one time in four, so most
-    // names bring what the birth time lacks without the list running dry.
+    // names bring an element the chart favours without the list running dry.
     const auto offer = [&](const std::vector<const CharInfo*>& given, const PoetryLine* line) {
         if (out.size() >= count || !SoundsWell(req.surname, given)) return;
         if (std::any_of(given.begin(), given.end(), [&](const CharInfo* c) { return uses[c] >= maxUses; })) return;

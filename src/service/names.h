@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "service/chart.h"
 #include "service/numerology.h"
 #include "service/service_data.h"
 
@@ -15,7 +16,7 @@ namespace zu::service {
 enum class Sex { Boy, Girl };
 
 struct NameRequest {
-    std::vector<const CharInfo*> surname;  // one or two characters
+    std::vector<const CharInfo*> surname;  // one or two characters, read as a surname (SurnameCharsOf)
     Sex sex = Sex::Boy;
     Pillars pillars;
 };
@@ -44,7 +45,7 @@ const PoetryLine* PoetryLineOf(const std::vector<const CharInfo*>& given);
 
 // Up to `count` different names with two given characters, best first. Every
 // one has good 人格, 地格 and 总格 numbers and a good three-talent class; names
-// whose characters bring the elements the birth time lacks are preferred, and
+// whose characters bring an element the birth chart favours (FavouredElements) are preferred, and
 // some take both given characters from one line of poetry.
 std::vector<ProposedName> ProposeNames(const NameRequest& request, std::mt19937_64& rng,
                                        std::size_t count = 53);

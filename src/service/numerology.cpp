@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "service/calendar.h"
+
 namespace zu::service {
 namespace {
 
@@ -23,25 +25,6 @@ std::string RelationText(Element a, Element b) {
         default: return bn + "克" + an + "，受到制约";
     }
 }
-
-// Days from the civil calendar (proleptic Gregorian) to the Julian day number.
-long JulianDay(int y, int m, int d) {
-    const int a = (14 - m) / 12;
-    const long yy = y + 4800 - a;
-    const int mm = m + 12 * a - 3;
-    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
-}
-
-// The first day of each solar-term month, 寅 (month 1, from 立春) to 丑 (from
-// 小寒 in January). The solar terms drift by a day or so between years; these
-// are their usual dates in the years 1900 to 2100, close enough for a name.
-struct TermStart {
-    int month, day;
-};
-constexpr TermStart kTermStarts[12] = {{2, 4}, {3, 6}, {4, 5}, {5, 6}, {6, 6}, {7, 7},
-                                        {8, 8}, {9, 8}, {10, 8}, {11, 7}, {12, 7}, {1, 6}};
-
-bool Before(int month, int day, TermStart t) { return month < t.month || (month == t.month && day < t.day); }
 
 }  // namespace
 
@@ -161,22 +144,42 @@ bool ValidDate(int y, int m, int d) {
 
 Pillars FourPillars(int y, int m, int d, std::optional<int> hour) {
     Pillars p;
-    // The year turns at 立春, not on the first of January.
-    const int year = Before(m, d, kTermStarts[0]) ? y - 1 : y;
+    // The moment the pillars are cast for: the start of the given hour, or
+    // noon of the day when the hour is unknown.
+    p.moment = BeijingJulianDate(y, m, d, hour.value_or(12));
+    // Each civil month holds one term that begins a month of the pillars
+    // (小寒 in January, 立春 in February ... 大雪 in December), on its 4th to
+    // 8th day. Before that instant the moment is still in the month before.
+    const int term = 2 * (m - 1);
+    const double instant = SolarTermInstant(y, term);
+    const bool after = p.moment >= instant;
+    if (after) {
+        p.monthTerm = {y, term, instant};
+    } else {
+        const int py = m == 1 ? y - 1 : y;
+        const int pt = (term + kTermCount - 2) % kTermCount;
+        p.monthTerm = {py, pt, SolarTermInstant(py, pt)};
+    }
+    // The year turns at 立春's instant, not on the first of January.
+    const int year = m > 2 || (m == 2 && after) ? y : y - 1;
     p.year = {((year - 4) % 10 + 10) % 10, ((year - 4) % 12 + 12) % 12};
-    // Solar-term month: the last term start on or before the date. Before 小寒
-    // the date is still in the 子 month that began at the last 大雪.
-    int index = Before(m, d, kTermStarts[11]) ? 10 : 11;
-    for (int i = 0; i < 11; ++i)
-        if (!Before(m, d, kTermStarts[i])) index = i;
-    // The 寅 month's stem follows the year stem: 甲/己 years start at 丙寅.
-    p.month = {(p.year.stem % 5 * 2 + 2 + index) % 10, (index + 2) % 12};
-    const long dayIndex = (JulianDay(y, m, d) + 49) % 60;  // 0 is 甲子
+    // The month's branch: 寅 from 立春, 卯 from 惊蛰 ... 子 from 大雪, 丑 from
+    // 小寒. The 寅 month's stem follows the year stem: 甲/己 years start at 丙寅.
+    const int branch = (after ? m : m - 1) % 12;
+    const int fromTiger = (branch + 10) % 12;
+    p.month = {(p.year.stem % 5 * 2 + 2 + fromTiger) % 10, branch};
+    // The day pillar follows the civil date; day 0 of the cycle (甲子) is
+    // every 60th day from the Julian day number 11 (mod 60).
+    const long jdn = static_cast<long>(BeijingJulianDate(y, m, d, 12));
+    const long dayIndex = ((jdn + 49) % 60 + 60) % 60;
     p.day = {static_cast<int>(dayIndex % 10), static_cast<int>(dayIndex % 12)};
     if (hour) {
-        // 子 hour runs from 23:00 to 01:00; 23:00 keeps the day it falls on.
-        const int branch = (*hour + 1) / 2 % 12;
-        p.hour = Pillar{(p.day.stem % 5 * 2 + branch) % 10, branch};
+        // The 子 hour runs from 23:00 to 01:00. From 23:00 it already belongs
+        // to the next day's hours and takes that day's stem; the day pillar
+        // stays on the calendar day.
+        const int hourBranch = (*hour + 1) / 2 % 12;
+        const int dayStem = *hour == 23 ? (p.day.stem + 1) % 10 : p.day.stem;
+        p.hour = Pillar{(dayStem % 5 * 2 + hourBranch) % 10, hourBranch};
     }
     const auto count = [&](const Pillar& q) {
         ++p.elementCount[static_cast<int>(StemElement(q.stem))];
@@ -202,15 +205,6 @@ Element BranchElement(int branch) {
                                           Element::Earth, Element::Fire,  Element::Fire,  Element::Earth,
                                           Element::Metal, Element::Metal, Element::Earth, Element::Water};
     return kBranch[branch];
-}
-
-std::vector<Element> FavouredElements(const Pillars& p) {
-    int least = 1 << 30;
-    for (int c : p.elementCount) least = std::min(least, c);
-    std::vector<Element> out;
-    for (int i = 0; i < kElementCount; ++i)
-        if (p.elementCount[i] == least) out.push_back(static_cast<Element>(i));
-    return out;
 }
 
 }  // namespace zu::service

@@ -59,16 +59,27 @@ ScoreParts ScoreOf(const Grids& g, const std::vector<int>& tones);
 // The rule above as text for the analysis page (GBK).
 std::string_view ScoreRuleText();
 
-// The four pillars (八字) of a birth time. Year and month follow the solar
-// terms; the hour pillar is missing when the hour is unknown.
+// The four pillars (八字) of a birth time of Beijing time. The year turns at
+// the instant of 立春 and the month at the instant of each term that begins a
+// month; a given hour means its start (h:00). From 23:00 the 子 hour takes the
+// next day's stem while the day pillar stays on the calendar day. The hour
+// pillar is missing when the hour is unknown; the year and month then follow
+// noon of the day.
 struct Pillar {
     int stem = 0;    // 0-9: 甲 to 癸
     int branch = 0;  // 0-11: 子 to 亥
+};
+struct TermInstant {
+    int year = 0;        // the calendar year the term falls in
+    int term = 0;        // 0 小寒 ... 23 冬至 (service/calendar.h)
+    double instant = 0;  // Beijing Julian date
 };
 struct Pillars {
     Pillar year, month, day;
     std::optional<Pillar> hour;
     std::array<int, kElementCount> elementCount{};  // over every stem and branch
+    double moment = 0;       // the instant cast for, Beijing Julian date
+    TermInstant monthTerm;   // the term that began the month pillar
 };
 bool ValidDate(int year, int month, int day);
 // Needs a valid date (year 1900 to 2100) and an hour 0-23 or none.
@@ -76,8 +87,5 @@ Pillars FourPillars(int year, int month, int day, std::optional<int> hour);
 std::string PillarText(const Pillar& p);  // "甲子" (GBK)
 Element StemElement(int stem);
 Element BranchElement(int branch);
-// The elements the balance lacks: those that occur not at all, or when none is
-// missing, those that occur least.
-std::vector<Element> FavouredElements(const Pillars& p);
 
 }  // namespace zu::service

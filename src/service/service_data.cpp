@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "speech/readings.h"
 #include "web/codecs.h"
 #include "web/text.h"
 
@@ -65,10 +66,10 @@ char32_t FirstCodePoint(std::string_view utf8) {
     return b(0);
 }
 
-Element ElementFromName(std::string_view name) {
+std::optional<Element> ElementFromName(std::string_view name) {
     for (int i = 0; i < kElementCount; ++i)
         if (ElementName(static_cast<Element>(i)) == name) return static_cast<Element>(i);
-    return Element::Earth;
+    return std::nullopt;  // "-": no element is stated for the character
 }
 
 void LoadChars(ServiceData& d) {
@@ -103,9 +104,32 @@ void LoadList(std::unordered_map<CharCode, std::string>& list, std::string_view 
         if (r[0].size() == 2) list.emplace(CodeOf(r[0]), r.size() > 1 ? r[1] : std::string());
 }
 
+// Every surname of the shared surname table that the character data can spell,
+// with the surname's readings in place of the characters' own.
+void LoadSurnames(ServiceData& d) {
+    const auto add = [&](const std::string& gbk) {
+        const auto reading = readings::SurnameReading(gbk);
+        if (!reading || reading->size() * 2 != gbk.size()) return;
+        std::vector<CharInfo> chars;
+        for (std::size_t i = 0; i < reading->size(); ++i) {
+            const CharInfo* plain = d.Find(CodeOf(gbk, 2 * i));
+            if (!plain) return;
+            CharInfo c = *plain;
+            c.syllable = (*reading)[i].letters;
+            c.tone = (*reading)[i].tone;
+            c.reading = MarkedSyllable(c.syllable, c.tone);
+            chars.push_back(std::move(c));
+        }
+        d.surnames.emplace(gbk, std::move(chars));
+    };
+    for (const auto& [code, info] : d.chars) add(info.text);
+    for (const std::string& compound : readings::CompoundSurnames()) add(compound);
+}
+
 ServiceData Load() {
     ServiceData d;
     LoadChars(d);
+    LoadSurnames(d);
     LoadList(d.boy, Embedded(zu_service_boy, zu_service_boy_size));
     LoadList(d.girl, Embedded(zu_service_girl, zu_service_girl_size));
     LoadList(d.neutral, Embedded(zu_service_neutral, zu_service_neutral_size));
@@ -144,6 +168,38 @@ std::string ServiceData::MeaningOf(CharCode code) const {
 const ServiceData& Data() {
     static const ServiceData data = Load();
     return data;
+}
+
+std::vector<const CharInfo*> SurnameCharsOf(std::string_view gbk) {
+    const auto it = Data().surnames.find(std::string(gbk));
+    if (it == Data().surnames.end()) return CharsOf(gbk);
+    std::vector<const CharInfo*> out;
+    for (const CharInfo& c : it->second) out.push_back(&c);
+    return out;
+}
+
+std::string MarkedSyllable(std::string_view letters, int tone) {
+    // The mark goes on a or e, on the o of ou, else on the last vowel.
+    static constexpr std::string_view kVowels = "aeiouv";
+    std::size_t at = letters.find('a');
+    if (at == std::string_view::npos) at = letters.find('e');
+    if (at == std::string_view::npos && letters.find("ou") != std::string_view::npos) at = letters.find("ou");
+    if (at == std::string_view::npos) at = letters.find_last_of(kVowels);
+    static constexpr std::string_view kMarked[6][5] = {
+        {"a", "ā", "á", "ǎ", "à"}, {"e", "ē", "é", "ě", "è"}, {"i", "ī", "í", "ǐ", "ì"},
+        {"o", "ō", "ó", "ǒ", "ò"}, {"u", "ū", "ú", "ǔ", "ù"}, {"ü", "ǖ", "ǘ", "ǚ", "ǜ"}};
+    std::string out;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        const std::size_t vowel = kVowels.find(letters[i]);
+        if (vowel == std::string_view::npos) {
+            out += letters[i];
+        } else if (i == at && tone >= 1 && tone <= 4) {
+            out += kMarked[vowel][tone];
+        } else {
+            out += letters[i] == 'v' ? kMarked[5][0] : std::string_view(&letters[i], 1);
+        }
+    }
+    return out;
 }
 
 std::vector<const CharInfo*> CharsOf(std::string_view gbk) {

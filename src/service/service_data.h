@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,11 +28,11 @@ inline CharCode CodeOf(std::string_view gbk, std::size_t at = 0) {
 struct CharInfo {
     std::string text;         // the character, GBK (2 bytes)
     char32_t codePoint = 0;   // for the "%u" escapes of the list reply
-    std::string reading;      // with tone mark, GBK ("zhāng")
+    std::string reading;      // as names read it, with tone mark, GBK ("zhāng")
     std::string syllable;     // without tone, ASCII ("zhang", ü as "v")
     int tone = 5;             // 1-4, 5 for the neutral tone
     int kangxi = 0;           // strokes as name numerology counts them
-    Element element = Element::Earth;
+    std::optional<Element> element;  // by meaning and radical; none where none is stated
     std::string traditional;  // the form counted, GBK ("?" when GBK lacks it)
 };
 
@@ -52,6 +53,9 @@ struct ServiceData {
     std::vector<NumberText> numbers;  // index 1 to 81
     std::vector<std::vector<std::string>> soundTraps;  // syllable sequences
     std::vector<PoetryLine> poetry;
+    // Surnames read otherwise than their characters, or compound: the
+    // characters with the readings they take in the surname (GBK key).
+    std::unordered_map<std::string, std::vector<CharInfo>> surnames;
 
     const CharInfo* Find(CharCode code) const {
         const auto it = chars.find(code);
@@ -67,5 +71,13 @@ const ServiceData& Data();
 // The characters of a GBK text, two bytes each; nullptr for one that is not
 // on the standard list.
 std::vector<const CharInfo*> CharsOf(std::string_view gbk);
+
+// The characters of a surname (one or two GBK characters) read as the surname
+// table of the shared readings reads them (单 shàn, 曾 zēng, 尉迟 yù chí); a
+// surname the table does not hold keeps its characters' own readings.
+std::vector<const CharInfo*> SurnameCharsOf(std::string_view gbk);
+
+// A syllable written with its tone mark, GBK: ("lv", 3) gives "lǚ".
+std::string MarkedSyllable(std::string_view letters, int tone);
 
 }  // namespace zu::service

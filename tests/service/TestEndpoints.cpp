@@ -153,6 +153,61 @@ TEST_F(ServiceOverHttp, ScoringShowsThePoetryLineAndRefusesNonChineseNames) {
     EXPECT_EQ(zu::text::Find(analysis, "综合评分"), -1);
 }
 
+TEST_F(ServiceOverHttp, ScoringAPickedNameShowsTheChartOfItsList) {
+    const zu::naming::RebrandSites sites{base, base, "zu.test"};
+    const auto score = [&](std::string_view surname, std::string_view given, std::string_view extra = "") {
+        return zu::naming::AnalysisFromReply(Get(Port(), "/show.asp?youname1=" + std::string(surname) + "&youname2=" +
+                                                             std::string(given) + "&btnAdd=" + std::string(extra))
+                                                 .body,
+                                             sites);
+    };
+    // A list for 2020-05-17 08:00, then the window scores its first name, whole
+    // and as the two-character mode cuts it.
+    const auto names = ClientNames(Get(Port(), ListTarget("张")).body, true, nullptr);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& picked : {names.front(), names.front().substr(0, 4)}) {
+        SCOPED_TRACE(zu::GbkToUtf8(picked));
+        const std::string analysis = score(picked.substr(0, 2), picked.substr(2));
+        for (const char* part : {"八字", "庚子 辛巳 庚申 庚辰", "出生时刻取该小时之始（8:00）",
+                                 "月柱以各节交节时刻为界", "立夏（2020年5月5日08:51）", "天干与地支藏干共计：木1 火1 土3 金6 水3",
+                                 "身强，喜用火水", "日主庚金生于巳月失令", "综合评分"})
+            EXPECT_NE(zu::text::Find(analysis, part), -1) << zu::GbkToUtf8(part);
+    }
+    // At 23:00 the 子 hour takes the next day's stem, and the analysis says so.
+    const auto late = ClientNames(Get(Port(), ListTarget("李", "23")).body, true, nullptr);
+    ASSERT_FALSE(late.empty());
+    const std::string lateAnalysis = score(late.front().substr(0, 2), late.front().substr(2));
+    EXPECT_NE(zu::text::Find(lateAnalysis, "庚子 辛巳 庚申 戊子"), -1);
+    EXPECT_NE(zu::text::Find(lateAnalysis, "23时起为子时，日柱仍按当天，时柱用次日的天干"), -1);
+    // A name no list proposed has no chart, unless the request brings a birth time.
+    EXPECT_EQ(zu::text::Find(score("张", "伟明"), "八字"), -1);
+    const std::string told = score("张", "伟明", "&n=2021&y=02&r=03&s=22");
+    EXPECT_NE(zu::text::Find(told, "庚子 己丑 壬午 辛亥"), -1);  // 立春 came at 22:58, after 22:00
+    EXPECT_NE(zu::text::Find(told, "小寒（2021年1月5日11:23）"), -1);
+    const std::string unknownHour = score("张", "伟明", "&n=2021&y=02&r=03&s=不清楚");
+    EXPECT_NE(zu::text::Find(unknownHour, "时辰不详，年柱、月柱按当日正午定"), -1);
+}
+
+TEST_F(ServiceOverHttp, ScoringReadsSurnamesAsSurnamesAndKnowsCompoundOnes) {
+    const zu::naming::RebrandSites sites{base, base, "zu.test"};
+    const auto score = [&](std::string_view surname, std::string_view given) {
+        return zu::naming::AnalysisFromReply(
+            Get(Port(), "/show.asp?youname1=" + std::string(surname) + "&youname2=" + std::string(given) + "&btnAdd=")
+                .body,
+            sites);
+    };
+    EXPECT_NE(zu::text::Find(score("曾", "国藩"), "<td>曾</td><td>曾</td><td>zēng</td>"), -1);
+    EXPECT_NE(zu::text::Find(score("单", "田芳"), "<td>shàn</td>"), -1);
+    // The window sends 欧 and 阳修; the analysis counts the compound surname:
+    // 欧(歐)15 阳(陽)17 修10 gives 天格 32, 人格 27, 地格 11.
+    const std::string ouyang = score("欧", "阳修");
+    EXPECT_NE(zu::text::Find(ouyang, "<tr><td>天格</td><td>32</td>"), -1);
+    EXPECT_NE(zu::text::Find(ouyang, "<tr><td>人格</td><td>27</td>"), -1);
+    EXPECT_NE(zu::text::Find(ouyang, "<td>阳</td><td>陽</td><td>yáng</td><td>17</td><td>火</td><td>姓氏</td>"), -1);
+    // 王泰茗 with 泰 at 10 strokes: 人格 14 and 地格 22, both 凶.
+    EXPECT_NE(zu::text::Find(score("王", "泰茗"), "综合评分：44分"), -1);
+}
+
 TEST_F(ServiceOverHttp, BadRequestsGetWellFormedRepliesTheClientTreatsAsFailures) {
     const std::string bigQuery = "/mzdq/ajax_result.asp?keyword=" + std::string(1 << 20, 'A');
     const struct { std::string request; const char* what; } cases[] = {

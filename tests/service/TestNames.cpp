@@ -1,10 +1,12 @@
 // The names the service proposes: filters, order, sound and variety.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 
+#include "service/chart.h"
 #include "service/names.h"
 #include "service/numerology.h"
 #include "web/codecs.h"
@@ -15,7 +17,7 @@ namespace {
 
 NameRequest Request(const char* surname, Sex sex, int y = 2020, int m = 5, int d = 17, std::optional<int> h = 8) {
     NameRequest r;
-    r.surname = CharsOf(surname);
+    r.surname = SurnameCharsOf(surname);
     r.sex = sex;
     r.pillars = FourPillars(y, m, d, h);
     return r;
@@ -70,9 +72,11 @@ TEST(ProposedNames, PassEveryCheckForManySurnamesAndBothSexes) {
     }
 }
 
-TEST(ProposedNames, SomeComeFromOneLineOfPoetryAndMostBringTheLackingElement) {
+TEST(ProposedNames, SomeComeFromOneLineOfPoetryAndMostBringAFavouredElement) {
     std::mt19937_64 rng(11);
-    const NameRequest req = Request("张", Sex::Girl);  // the birth time lacks wood
+    const NameRequest req = Request("张", Sex::Girl);  // a strong metal day master: fire and water favoured
+    const std::vector<Element> wanted = FavouredElements(req.pillars);
+    ASSERT_EQ(wanted, (std::vector<Element>{Element::Fire, Element::Water}));
     const auto names = ProposeNames(req, rng);
     int poetic = 0, favoured = 0;
     for (const auto& n : names) {
@@ -81,7 +85,10 @@ TEST(ProposedNames, SomeComeFromOneLineOfPoetryAndMostBringTheLackingElement) {
             ++poetic;
             for (const auto* c : given) EXPECT_NE(n.poetry->line.find(c->text), std::string::npos);
         }
-        if (given[0]->element == Element::Wood || given[1]->element == Element::Wood) ++favoured;
+        if (std::any_of(given.begin(), given.end(), [&](const CharInfo* c) {
+                return c->element && std::find(wanted.begin(), wanted.end(), *c->element) != wanted.end();
+            }))
+            ++favoured;
     }
     EXPECT_GE(poetic, 5);
     EXPECT_GT(favoured * 2, static_cast<int>(names.size()));
@@ -111,10 +118,25 @@ TEST(Sound, RejectsToneRunsSurnameEchoesRepeatsAndTraps) {
         {"范", "彤", false},    // fan tong
         {"吴", "勇", false},    // wu yong
         {"朱", "逸群", false},  // zhu yi qun
+        {"曾", "芳菲", false},  // zēng as a surname: three first tones
+        {"曾", "雅静", true},   // 1 3 4
+        {"单", "芳菲", true},   // shàn: 4 1 1
+        {"仇", "秋菊", false},  // qiú, and 秋 qiū is the same syllable
+        {"朴", "芳华", true},   // piáo
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SoundsWell(CharsOf(c.surname), CharsOf(c.given)), c.fine)
+        EXPECT_EQ(SoundsWell(SurnameCharsOf(c.surname), CharsOf(c.given)), c.fine)
             << zu::GbkToUtf8(std::string(c.surname) + c.given);
+}
+
+TEST(Sound, NamesForASurnameReadOtherwiseFollowItsReading) {
+    // Read céng, 曾 let through names of three level tones; read zēng it may not.
+    std::mt19937_64 rng(5);
+    for (Sex sex : {Sex::Boy, Sex::Girl})
+        for (const auto& n : ProposeNames(Request("曾", sex), rng)) {
+            const auto given = CharsOf(std::string_view(n.text).substr(2));
+            EXPECT_FALSE(given[0]->tone == 1 && given[1]->tone == 1) << zu::GbkToUtf8(n.text);
+        }
 }
 
 TEST(CompanyNames, DifferentCharactersFromTheListWithGoodTotals) {

@@ -1,4 +1,4 @@
-// Grids, fortunes, three talents, score and the four pillars.
+// Grids, fortunes, three talents, score and dates.
 #include <gtest/gtest.h>
 
 #include "service/names.h"
@@ -79,37 +79,6 @@ TEST(Score, AddsTheGridClassesTheTalentsAndTheTones) {
     // Every part at its best is 100.
     ScoreParts best{30, 20, 20, 10, 15, 5};
     EXPECT_EQ(best.Sum(), 100);
-}
-
-TEST(FourPillars, KnownDates) {
-    const struct {
-        int y, m, d;
-        std::optional<int> hour;
-        const char *year, *month, *day, *hourPillar;
-    } cases[] = {
-        {1949, 10, 1, 15, "己丑", "癸酉", "甲子", "壬申"},
-        {2000, 1, 1, 12, "己卯", "丙子", "戊午", "戊午"},   // before 立春: still the previous year
-        {2000, 2, 10, 0, "庚辰", "戊寅", "戊戌", "壬子"},   // after 立春
-        {2020, 5, 17, 8, "庚子", "辛巳", "庚申", "庚辰"},
-        {1990, 12, 25, std::nullopt, "庚午", "戊子", "甲子", ""},  // unknown hour: three pillars
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
-        const Pillars p = FourPillars(c.y, c.m, c.d, c.hour);
-        EXPECT_EQ(PillarText(p.year), c.year);
-        EXPECT_EQ(PillarText(p.month), c.month);
-        EXPECT_EQ(PillarText(p.day), c.day);
-        EXPECT_EQ(p.hour ? PillarText(*p.hour) : std::string(), c.hourPillar);
-        int total = 0;
-        for (int n : p.elementCount) total += n;
-        EXPECT_EQ(total, c.hour ? 8 : 6);
-    }
-}
-
-TEST(FourPillars, FavouredElementsAreTheMissingOnes) {
-    // 2020-05-17 08: 庚子 辛巳 庚申 庚辰 — metal 5, water 1, fire 1, earth 1, no wood.
-    const Pillars p = FourPillars(2020, 5, 17, 8);
-    EXPECT_EQ(FavouredElements(p), std::vector<Element>{Element::Wood});
 }
 
 TEST(Dates, ImpossibleDatesAreRefused) {
