@@ -90,6 +90,7 @@ void CompanyNaming::Run(std::string base, std::string pagePath) {
             });
         }
         for (const std::string& name : reply.names) {
+            if (names.size() >= kMaxNamesPerPage) break;
             links += NameLink(name);
             names.push_back(name);
         }
@@ -98,8 +99,9 @@ void CompanyNaming::Run(std::string base, std::string pagePath) {
         if (auto* b = bar()) SetBarPosition(b, b->maximum());
     });
     // Page files are no widgets: the worker writes its own.
-    WritePage(pagePath, ListPage(links));
-    OnGui([window, names = std::move(names)]() mutable {
+    const bool written = WritePage(pagePath, ListPage(links));
+    OnGui([window, written, names = std::move(names)]() mutable {
+        if (!written) return PageWriteFailure();
         auto* pane = Control<QWebEngineView>(window, "超文本浏览框4");
         if (auto* page = PageOf(pane)) page->SetNames(std::move(names));
         ShowPage(pane, kCompanyPageFile);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "web/codecs.h"
@@ -43,6 +44,28 @@ constexpr int kMaxFollowedRedirects = 10;
 
 std::atomic<long long> gConnectMs{15000};
 std::atomic<long long> gIdleSeconds{30};
+std::atomic<long long> gOverallMs{30000};
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPumpInterval = std::chrono::milliseconds(50);
+
+struct FetchPump {
+    std::mutex mutex;
+    std::function<void()> pump;
+    std::thread::id thread;
+};
+
+FetchPump& Pump() {
+    static FetchPump* pump = new FetchPump;  // used by fetches until the process ends
+    return *pump;
+}
+
+// The pump, when this thread installed it.
+std::function<void()> PumpOfThisThread() {
+    FetchPump& p = Pump();
+    std::lock_guard lock(p.mutex);
+    return p.thread == std::this_thread::get_id() ? p.pump : std::function<void()>();
+}
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -154,8 +177,51 @@ CurlPtr<curl_slist> HeaderList(std::string_view block, bool dropCredentials) {
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* body = static_cast<std::string*>(user);
+    // A reply beyond the limit is abandoned as it comes, not gathered first.
+    if (body->size() + size * count > kMaxReplyBytes) return 0;
+    body->append(data, size * count);
     return size * count;
+}
+
+// Runs the transfer of the handle, at most until `deadline`. On a thread with
+// a pump, the transfer is driven step by step and the pump runs between the
+// steps, at most every 50 ms, whether bytes arrive or not; a fetch started
+// from the pump (a click during a fetch) runs on its own, inside it.
+CURLcode Perform(CURL* h, Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return CURLE_OPERATION_TIMEDOUT;
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+    const std::function<void()> pump = PumpOfThisThread();
+    if (!pump) return curl_easy_perform(h);
+
+    CURLM* multi = curl_multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    if (curl_multi_add_handle(multi, h) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_OK;
+    auto lastPump = Clock::now();
+    for (int running = 1; running;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) break;
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(lastPump + kPumpInterval - Clock::now());
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long long>(0, wait.count())), nullptr);
+        if (Clock::now() - lastPump >= kPumpInterval) {
+            pump();
+            lastPump = Clock::now();
+        }
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == h) result = message->data.result;
+    curl_multi_remove_handle(multi, h);
+    curl_multi_cleanup(multi);
+    return result;
 }
 
 // Collects the reply headers as "line\r\n" each, without the blank line that
@@ -199,7 +265,7 @@ std::string BaseUrl(const AddressParts& parts) {
 // Sends the request and reads the reply; redirects are followed here (unless
 // switched off) so that only the first request carries the caller's exact
 // target: curl would send a fixed request target again on every redirect.
-std::optional<Reply> Transfer(const Request& request) {
+std::optional<Reply> Transfer(const Request& request, Clock::time_point deadline) {
     CurlPtr<CURL> handle(curl_easy_init());
     if (!handle) return std::nullopt;
     CURL* h = handle.get();
@@ -230,6 +296,7 @@ std::optional<Reply> Transfer(const Request& request) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(gConnectMs.load()));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(gIdleSeconds.load()));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply.body);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -256,7 +323,7 @@ std::optional<Reply> Transfer(const Request& request) {
         } else {
             curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
         }
-        if (curl_easy_perform(h) != CURLE_OK) return Reply{};
+        if (Perform(h, deadline) != CURLE_OK) return Reply{};
 
         long status = 0;
         char* next = nullptr;
@@ -290,7 +357,7 @@ struct Outcome {
     std::string next;
 };
 
-Outcome FetchOnce(std::string_view address, const FetchArgs& args) {
+Outcome FetchOnce(std::string_view address, const FetchArgs& args, Clock::time_point deadline) {
     Outcome outcome;
     Request request;
     request.parts = SplitAddress(address);
@@ -317,7 +384,7 @@ Outcome FetchOnce(std::string_view address, const FetchArgs& args) {
         }
     }
 
-    const std::optional<Reply> reply = Transfer(request);
+    const std::optional<Reply> reply = Transfer(request, deadline);
     if (!reply) return outcome;
     outcome.sent = true;
     if (reply->ok) outcome.body = reply->body;
@@ -352,17 +419,27 @@ Outcome FetchOnce(std::string_view address, const FetchArgs& args) {
 void SetFetchTimeouts(FetchTimeouts timeouts) {
     gConnectMs = timeouts.connect.count();
     gIdleSeconds = timeouts.idle.count();
+    gOverallMs = timeouts.overall.count();
 }
 
 FetchTimeouts GetFetchTimeouts() {
-    return {std::chrono::milliseconds(gConnectMs.load()), std::chrono::seconds(gIdleSeconds.load())};
+    return {std::chrono::milliseconds(gConnectMs.load()), std::chrono::seconds(gIdleSeconds.load()),
+            std::chrono::milliseconds(gOverallMs.load())};
+}
+
+void SetFetchPump(std::function<void()> pump) {
+    FetchPump& p = Pump();
+    std::lock_guard lock(p.mutex);
+    p.pump = std::move(pump);
+    p.thread = p.pump ? std::this_thread::get_id() : std::thread::id();
 }
 
 std::string WebFetchBytes(std::string_view address, const FetchArgs& args) {
     InitCurlOnce();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(gOverallMs.load());
     std::string current(address);
     for (int repeat = 0;; ++repeat) {
-        Outcome outcome = FetchOnce(current, args);
+        Outcome outcome = FetchOnce(current, args, deadline);
         if (!outcome.sent) return {};
         if (outcome.moved && repeat < kMaxMovedRepeats) {
             current = outcome.next;
