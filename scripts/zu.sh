@@ -6,6 +6,8 @@
 #                              build the fuzz targets with clang (in build-fuzz/)
 #                              and run each for that long (default 60) on its
 #                              committed seed corpus; fails when one crashes
+#   bash scripts/zu.sh package install what is missing, build, pack the Debian
+#                              package build/package/zu_<version>_<arch>.deb
 # Safe to run again: packages already present are not touched, and the build
 # only recompiles what changed.
 set -euo pipefail
@@ -100,8 +102,13 @@ case "$mode" in
     export QT_QPA_PLATFORM=offscreen
     ctest --test-dir "$build" --output-on-failure -j"$(nproc)" ${ZU_CTEST_ARGS:-}
     ;;
+  package)
+    # Stripped programs; dependencies from the libraries they link (dpkg-shlibdeps).
+    cpack --config "$build/CPackConfig.cmake" -B "$build/package"
+    ls -l "$build"/package/zu_*.deb
+    ;;
   *)
-    echo "usage: bash scripts/zu.sh run|test|fuzz [seconds]" >&2
+    echo "usage: bash scripts/zu.sh run|test|package|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

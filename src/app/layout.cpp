@@ -63,7 +63,6 @@ QStringList HoursWithUnknown() { return TwoDigits(0, 59) << ToQString("不清楚
 QGroupBox* Group(QWidget* parent, std::string_view name, QRect place, std::string_view title) {
     auto* box = Named(new QGroupBox(parent), name, place);
     box->setTitle(ToQString(title));
-    box->setAccessibleName(box->title());
     return box;
 }
 
@@ -91,7 +90,6 @@ QLabel* Label(QWidget* parent, std::string_view name, QRect place, std::string_v
     auto* label = Named(new QLabel(parent), name, place);
     label->setText(ToQString(text));
     label->setTextFormat(Qt::PlainText);
-    label->setAccessibleName(label->text());
     if (buddy) {
         if (name.empty()) label->setObjectName(QStringLiteral("label:") + buddy->objectName());
         label->setBuddy(buddy);
@@ -105,7 +103,6 @@ QRadioButton* Radio(QWidget* parent, std::string_view name, QRect place, std::st
     auto* radio = Named(new QRadioButton(parent), name, place);
     radio->setText(ToQString(caption));
     radio->setChecked(checked);
-    radio->setAccessibleName(radio->text());
     return radio;
 }
 
@@ -114,14 +111,12 @@ QCheckBox* Check(QWidget* parent, std::string_view name, QRect place, std::strin
     auto* check = Named(new QCheckBox(parent), name, place);
     check->setText(ToQString(caption));
     check->setChecked(checked);
-    check->setAccessibleName(check->text());
     return check;
 }
 
 QPushButton* Button(QWidget* parent, std::string_view name, QRect place, std::string_view caption) {
     auto* button = Named(new QPushButton(parent), name, place);
     button->setText(ToQString(caption));
-    button->setAccessibleName(button->text());
     button->setAutoDefault(false);
     return button;
 }
@@ -159,7 +154,6 @@ QProgressBar* Progress(QWidget* parent, std::string_view name, QRect place, std:
 LinkLabel* Link(QWidget* parent, std::string_view name, QRect place, std::string_view caption) {
     auto* link = Named(new LinkLabel(parent), name, place);
     link->setText(ToQString(caption));
-    link->setAccessibleName(link->text());
     return link;
 }
 

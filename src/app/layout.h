@@ -1,6 +1,9 @@
 // Building blocks of the main window's layout: each makes one control, names it
-// by its stored name (the GBK name turned into its objectName), places it at
-// the design's pixels and gives it an accessible name a screen reader can read.
+// by its stored name (the GBK name turned into its objectName) and places it
+// at the design's pixels. A control with a caption or text of its own speaks
+// for itself to a screen reader, whatever the caption becomes later; only a
+// control without one (a picture, a pane, a bar, an input named by its label)
+// is given an accessible name.
 #pragma once
 
 #include <QRect>

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "naming/pane.h"
 #include "settings/config.h"
 #include "speech/voice_check.h"
+#include "speech/voice_prompt.h"
 #include "web/codecs.h"
 
 namespace zu {
@@ -80,7 +82,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(area);
     BuildWindowArea(area);
     ConnectWindowActions();
+    // Every spoken prompt shows on the message line, whichever thread speaks.
+    auto* line = findChild<MessageLine*>(QStringLiteral("messageLine"));
+    SetMessageLine([line = QPointer<MessageLine>(line)](const std::string& gbk) {
+        if (!line) return;
+        QMetaObject::invokeMethod(
+            line.data(), [line, text = ToQString(gbk)] { if (line) line->Show(text); }, Qt::AutoConnection);
+    });
 }
+
+MainWindow::~MainWindow() { SetMessageLine({}); }
 
 void MainWindow::BuildMenus() {
     QMenu* help = menuBar()->addMenu(ToQString("帮助"));
@@ -95,7 +106,7 @@ void MainWindow::BuildMenus() {
 void MainWindow::BuildWindowArea(QWidget* area) {
     // The page control; the toolbar moves between its pages, so its own tab
     // strip is hidden and the pages fill the whole control.
-    auto* pages = new QTabWidget(area);
+    auto* pages = new PageControl(area);
     pages->setObjectName(ToQString("选择夹1"));
     pages->setAccessibleName(ToQString("页面"));
     pages->setGeometry(8, 30, 907, 530);
@@ -126,8 +137,14 @@ void MainWindow::BuildWindowArea(QWidget* area) {
     QLabel* corner = PictureBox(area, "图片框14", QRect(717, 0, 156, 20), "语音状态");
     Picture(corner, "按钮26", QRect(1, 2, 15, 15), PictureButton::Look::Dot, "语音状态图标");
     LinkLabel* status = Link(corner, "超级链接框20", QRect(19, 0, 137, 20), "");
-    status->setAccessibleName(ToQString("语音支持库状态"));
     status->setToolTip(ToQString("点击重新检测语音支持库"));
+
+    // The message line, in the free strip above the toolbar between the "热"
+    // badge and the voice status corner: what the program last said.
+    auto* message = new MessageLine(area);
+    message->setObjectName(QStringLiteral("messageLine"));
+    message->setGeometry(kMessageLinePlace);
+    message->setAccessibleDescription(ToQString("提示信息"));
 
     // The help panel, laid out open; the window-created step closes it.
     auto* panel = new QFrame(area);
@@ -198,7 +215,11 @@ void MainWindow::ConnectWindowActions() {
 }
 
 void MainWindow::SelectPage(int index) {
-    Control<QTabWidget>(this, "选择夹1")->setCurrentIndex(index);
+    auto* pages = Control<QTabWidget>(this, "选择夹1");
+    // A message is about what happened where the parent was; on another
+    // page it is no longer current.
+    if (pages->currentIndex() != index) findChild<MessageLine*>(QStringLiteral("messageLine"))->Show({});
+    pages->setCurrentIndex(index);
 }
 
 void MainWindow::CloseHelpPanel() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRect>
 
 class QTabWidget;
 
@@ -15,9 +16,14 @@ public:
     static constexpr int kHelpPanelOpenLeft = 828;
     static constexpr int kHelpPanelWidth = 96;
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    // Where the message line stands in the window's client area.
+    static constexpr QRect kMessageLinePlace{350, 0, 360, 18};
 
-    // Makes the page with that index (0 to 7) the showing page of "选择夹1".
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Makes the page with that index (0 to 7) the showing page of "选择夹1";
+    // moving to another page clears the message line.
     void SelectPage(int index);
     // Slides the help panel open or closed (the click on "按钮11").
     void ToggleHelpPanel();

@@ -50,7 +50,9 @@ void ResultArea(QWidget* parent, QRect containerPlace, const ResultNames& names)
     if (!names.overlayBox.empty()) {
         const int cx = container->width() / 2, cy = container->height() / 2;
         QLabel* box = PictureBox(container, names.overlayBox, QRect(cx - 105, cy - 22, 210, 15), "取名进度");
-        QLabel* label = PictureBox(container, names.overlayLabel, QRect(cx - 44, cy - 2, 88, 24), "取名进度");
+        // The label's figures speak for themselves; the description says what they are.
+        QLabel* label = PictureBox(container, names.overlayLabel, QRect(cx - 44, cy - 2, 88, 24), "");
+        label->setAccessibleDescription(ToQString("取名进度"));
         label->setAlignment(Qt::AlignCenter);
         // The picture box shows a plain busy stripe (the label carries the figures).
         QPixmap stripe(210, 15);

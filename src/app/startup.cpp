@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QRadioButton>
 #include <filesystem>
@@ -36,7 +37,8 @@ namespace zu {
 
 namespace {
 
-// Up to this many leftover "empty" processes are ended at every start.
+// Up to this many leftover "empty" processes of the program's own (their file
+// lies in the run directory) are ended at every start.
 constexpr int kLeftoverProcessRounds = 72;
 
 void SetBoxText(MainWindow& window, std::string_view box, std::string_view setting) {
@@ -81,7 +83,8 @@ void StartProcess() {
     InstallSpeechEngine(CreateEspeakEngine());
     LoadSkinLibraries();
 
-    for (int i = 0; i < kLeftoverProcessRounds; ++i) EndProcessByName("empty");
+    const std::string runDirectory = RunDirectory();
+    for (int i = 0; i < kLeftoverProcessRounds; ++i) EndProcessByName("empty", runDirectory);
 
     SetConfig(WithBuiltInService(ReadServiceConfig()));
 }
@@ -110,7 +113,7 @@ void WindowCreatedStep(MainWindow& window) {
 
     // 5. The folder of the result pages; an existing or unmakeable folder is fine.
     std::error_code ignored;
-    std::filesystem::create_directory(RunDirectory() + "/temp", ignored);
+    std::filesystem::create_directories(PageDirectory() + "/temp", ignored);
 
     // 6, 7. Skin and picture buttons.
     AttachSkin(&window);
@@ -170,6 +173,9 @@ int RunProgram(int argc, char** argv, std::function<void(MainWindow&)> afterFirs
     PrepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZuZIvi"));
+    // The installed desktop entry and icon share this id (see data/desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.zuzivi.ZuZIvi"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("example.zuzivi.ZuZIvi")));
     StartProcess();
 
     MainWindow window;

@@ -1,5 +1,6 @@
 #include "app/window_parts.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -78,12 +79,46 @@ PictureButton::PictureButton(Look look, QWidget* parent) : QPushButton(parent), 
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     if (look == Look::Badge || look == Look::Ribbon || look == Look::Dot) {
-        // Decorations only: they never take the focus, and clicks go through to
-        // the toolbar button beneath them.
+        // Pictures only: they never take the focus, and a click on one does
+        // nothing, also where it lies over a toolbar button.
         setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
         unsetCursor();
     }
+}
+
+MessageLine::MessageLine(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    QFont f = font();
+    f.setPixelSize(12);
+    setFont(f);
+    setStyleSheet(QStringLiteral("QLabel { background: #fff6d5; border: 1px solid #eebf5b; border-radius: 4px;"
+                                 " color: #6b4200; padding: 0px 6px; }"));
+    hide();
+}
+
+void MessageLine::Show(const QString& text) {
+    setToolTip(text);
+    const int room = width() - 14;
+    setText(fontMetrics().horizontalAdvance(text) > room ? fontMetrics().elidedText(text, Qt::ElideRight, room)
+                                                           : text);
+    setAccessibleName(text);
+    setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+}
+
+PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {}
+
+void PageControl::keyPressEvent(QKeyEvent* event) {
+    const bool tabKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tabKey && (event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    QTabWidget::keyPressEvent(event);
 }
 
 void PictureButton::paintEvent(QPaintEvent* event) {

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QWidget>
 
 class QTimer;
@@ -63,6 +64,31 @@ protected:
 
 private:
     Look look_;
+};
+
+// The message line: one line that shows what the program last said, so that
+// a parent without sound, or without speakers, sees it too. Hidden while it
+// has nothing to show; a new text replaces the one before. A screen reader
+// reads its text, and hears of each new one.
+class MessageLine : public QLabel {
+    Q_OBJECT
+public:
+    explicit MessageLine(QWidget* parent = nullptr);
+    // Shows `text` (elided to the line's width, whole in the tooltip); an
+    // empty text hides the line.
+    void Show(const QString& text);
+};
+
+// The page control. The toolbar alone moves between its pages; the keys that
+// a tab control has for it (Ctrl+Tab, Ctrl+Shift+Tab) would step through the
+// hidden tab strip, to the empty page 6 as well, so here they do nothing.
+class PageControl : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit PageControl(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A decorative animation box: a few petals that turn slowly and pulse. It

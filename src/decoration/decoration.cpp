@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QLibraryInfo>
+#include <QRegion>
 #include <QLocale>
 #include <QTranslator>
 #include <QWidget>
@@ -23,6 +25,24 @@ ButtonPicture Embedded(const char* name) {
     };
     const QString base = QStringLiteral(":/zu/pictures/") + QLatin1String(name);
     return {read(base + QStringLiteral(".png")), read(base + QStringLiteral("@2x.png"))};
+}
+
+// Where a picture shows: its pixels that are not wholly transparent.
+QRegion Shape(const QByteArray& png) {
+    QImage image;
+    if (!image.loadFromData(png, "PNG")) return {};
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    QRegion shape;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            while (x < image.width() && qAlpha(line[x]) == 0) ++x;
+            const int start = x;
+            while (x < image.width() && qAlpha(line[x]) != 0) ++x;
+            if (x > start) shape += QRect(start, y, x - start, 1);
+        }
+    }
+    return shape;
 }
 
 QAbstractButton* Button(QWidget* window, const char* gbkName) {
@@ -79,9 +99,11 @@ void SetupWindowImageButtons(QWidget* window) {
     for (const Entry& e : kBadges) {
         QAbstractButton* badge = Button(window, e.button);
         SetSingle(badge, e.picture, e.text);
-        // Badges have no action and lie over the toolbar: clicks go through
-        // to the page buttons beneath them.
-        if (badge) badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Badges have no action. Where a badge's picture shows, it takes the
+        // click and does nothing; around it, the page button beneath it
+        // (which the badge's square partly covers) takes it.
+        if (!badge) continue;
+        if (const QRegion shape = Shape(Embedded(e.picture).png); !shape.isEmpty()) badge->setMask(shape);
     }
     // The help panel is closed right after this step.
     SetHelpToggleImages(window, false);

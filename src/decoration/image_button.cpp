@@ -101,16 +101,16 @@ protected:
 
 private:
     // The button handles the release first (it may click, and the click may
-    // disable or even delete it); then a press that ends over the button
-    // shows the hover picture, any other release the normal one.
+    // disable or even delete it); then a pressed button shows the hover
+    // picture, wherever the press ends, until the mouse leaves it; any other
+    // release shows the normal one.
     bool Release(QMouseEvent* e) {
         if (e->button() != Qt::LeftButton) return false;
         const DrawState before = state_;
-        const bool inside = button_->rect().contains(e->position().toPoint());
         QPointer<ImageButton> self(this);
         static_cast<QObject*>(button_)->event(e);
         if (!self || !button_->isEnabled()) return true;
-        SetState(before == DrawState::Pressed && inside ? DrawState::Hover : DrawState::Normal);
+        SetState(before == DrawState::Pressed ? DrawState::Hover : DrawState::Normal);
         return true;
     }
 

@@ -56,7 +56,7 @@ void CompanyNaming::Start() {
     if (worker_.joinable()) worker_.join();  // the previous run has ended already
     mode_ = ModeOnGui();
     worker_ = std::thread(&CompanyNaming::Run, this, Config().companyEndpoint,
-                          PagePath(RunDirectory(), kCompanyPageFile));
+                          PagePath(PageDirectory(), kCompanyPageFile));
 }
 
 void CompanyNaming::Run(std::string base, std::string pagePath) {
@@ -68,8 +68,7 @@ void CompanyNaming::Run(std::string base, std::string pagePath) {
         SetCaption(window, "按钮6", "正在取名");
         if (auto* b = bar()) b->setMaximum(kProgressMaximum);
     });
-    std::string links;
-    std::vector<std::string> names;
+    CollectedNames collected;
     for (int fetch = 0; fetch < kFetches; ++fetch) {
         const int mode = mode_.load();
         if (mode == 0) {
@@ -90,17 +89,16 @@ void CompanyNaming::Run(std::string base, std::string pagePath) {
             });
         }
         for (const std::string& name : reply.names) {
-            if (names.size() >= kMaxNamesPerPage) break;
-            links += NameLink(name);
-            names.push_back(name);
+            if (collected.Names().size() >= kMaxNamesPerPage) break;
+            collected.Add(name);
         }
     }
     OnGui([=] {
         if (auto* b = bar()) SetBarPosition(b, b->maximum());
     });
     // Page files are no widgets: the worker writes its own.
-    const bool written = WritePage(pagePath, ListPage(links));
-    OnGui([window, written, names = std::move(names)]() mutable {
+    const bool written = WritePage(pagePath, ListPage(collected.Links()));
+    OnGui([window, written, names = collected.TakeNames()]() mutable {
         if (!written) return PageWriteFailure();
         auto* pane = Control<QWebEngineView>(window, "超文本浏览框4");
         if (auto* page = PageOf(pane)) page->SetNames(std::move(names));

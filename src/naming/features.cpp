@@ -34,7 +34,7 @@ void ShowFullProgress(QWidget* window, const FeaturePoints& f) {
 const std::vector<std::string_view> kBabyInputs = {"组合框1", "组合框2", "组合框3", "组合框4",
                                                    "组合框5", "组合框6", "按钮2"};
 
-FeaturePoints BabyPoints(bool twoCharacters) {
+FeaturePoints BabyPoints(QWidget* window, bool twoCharacters) {
     FeaturePoints f;
     f.surnameBox = "组合框1";
     f.settings = {{"Zu", "组合框1"}, {"Zu4", "组合框22"}};
@@ -48,7 +48,7 @@ FeaturePoints BabyPoints(bool twoCharacters) {
                  "组合框6", "组合框22", "单选框1", "单选框2", "按钮2"};
     f.releaseSet = kBabyInputs;
     f.queryBoxes = {"组合框1", "组合框2", "组合框3", "组合框4", "组合框5", "组合框6"};
-    f.rules = twoCharacters ? TwoCharacterRules() : ThreeCharacterRules();
+    f.rules = twoCharacters ? TwoCharacterRules(SurnameLength(BoxText(window, "组合框1"))) : ThreeCharacterRules();
     f.speaksBatchFailure = true;
     f.successFinish = [f = f](QWidget* window) {
         SetVisible(window, {"图片框4", "标签1"}, false);
@@ -85,9 +85,10 @@ FeaturePoints GenerationPoints(QWidget* window) {
     f.lockSet = kGenerationControls;
     f.releaseSet = kGenerationControls;
     f.queryBoxes = {"组合框24", "组合框13", "组合框12", "组合框11", "组合框10", "组合框9"};
-    // The generation character is read as each name is made.
-    f.rules = {false, [window](const std::string& decoded) {
-                   return GenerationName(decoded, BoxText(window, "组合框25"));
+    // The generation character is read as each name is made; it goes after
+    // the whole surname.
+    f.rules = {false, [window, surname = SurnameLength(BoxText(window, "组合框24"))](const std::string& decoded) {
+                   return GenerationName(decoded, BoxText(window, "组合框25"), surname);
                }};
     f.successFinish = [](QWidget* window) {
         VoicePrompt("取名完毕！");
@@ -122,7 +123,7 @@ FeaturePoints ParentPoints(QWidget* window, bool twoCharacters) {
                    const ParentInputs parents{BoxText(window, "组合框19"), BoxText(window, "组合框20"),
                                               BoxText(window, "组合框21"), BoxText(window, "组合框14")};
                    const std::string full = BlendParentCharacter(decoded, parents, BlendSource()());
-                   return twoCharacters ? TwoCharacterName(full) : full;
+                   return twoCharacters ? TwoCharacterName(full, SurnameLength(parents.surname)) : full;
                }};
     f.speaksBatchFailure = true;
     f.successFinish = [f = f](QWidget* window) {
@@ -155,7 +156,7 @@ void RestoreBabyInputs(QWidget* window) {
 void StartBabyNaming(QWidget* window) {
     if (ListRunActive()) return;
     ListRunScope scope;
-    RunWithRetries([window] { return NamingRun(window, BabyPoints(Checked(window, "单选框1"))); });
+    RunWithRetries([window] { return NamingRun(window, BabyPoints(window, Checked(window, "单选框1"))); });
 }
 
 void FinishGenerationRun(QWidget* window) {

@@ -1,5 +1,6 @@
 #include "naming/name_rules.h"
 
+#include "speech/readings.h"
 #include "web/codecs.h"
 #include "web/text.h"
 
@@ -17,11 +18,20 @@ std::string ReplaceFirst(std::string_view text, std::string_view find, std::stri
 
 }  // namespace
 
-std::string TwoCharacterName(std::string_view decoded) { return text::Left(decoded, 4); }
+std::size_t SurnameLength(std::string_view surnameBox) { return readings::IsCompoundSurname(surnameBox) ? 4 : 2; }
 
-std::string GenerationName(std::string_view decoded, std::string_view generation) {
-    const std::string target = text::Right(text::Left(decoded, 4), 2);
-    return ReplaceFirst(decoded, target, generation);
+std::string TwoCharacterName(std::string_view decoded, std::size_t surnameBytes) {
+    return text::Left(decoded, static_cast<long>(surnameBytes + 2));
+}
+
+std::string GenerationName(std::string_view decoded, std::string_view generation, std::size_t surnameBytes) {
+    if (surnameBytes <= 2) {
+        const std::string target = text::Right(text::Left(decoded, 4), 2);
+        return ReplaceFirst(decoded, target, generation);
+    }
+    if (decoded.size() <= surnameBytes) return std::string(decoded);
+    const std::string_view given = decoded.substr(surnameBytes);
+    return std::string(decoded.substr(0, surnameBytes)) + ReplaceFirst(given, text::Left(given, 2), generation);
 }
 
 BlendChoices DrawBlendChoices(std::mt19937& random) {
@@ -49,24 +59,24 @@ std::string BlendParentCharacter(std::string_view candidate, const ParentInputs&
     return parents.surname + given;
 }
 
-NameRules TwoCharacterRules() {
-    return {true, [](const std::string& decoded) { return TwoCharacterName(decoded); }};
+NameRules TwoCharacterRules(std::size_t surnameBytes) {
+    return {true, [surnameBytes](const std::string& decoded) { return TwoCharacterName(decoded, surnameBytes); }};
 }
 
 NameRules ThreeCharacterRules() {
     return {false, [](const std::string& decoded) { return decoded; }};
 }
 
-NameRules GenerationRules(std::string generation) {
-    return {false, [generation = std::move(generation)](const std::string& decoded) {
-                return GenerationName(decoded, generation);
+NameRules GenerationRules(std::string generation, std::size_t surnameBytes) {
+    return {false, [generation = std::move(generation), surnameBytes](const std::string& decoded) {
+                return GenerationName(decoded, generation, surnameBytes);
             }};
 }
 
 NameRules ParentChildRules(ParentInputs parents, bool twoCharacters, std::function<BlendChoices()> draw) {
     return {true, [parents = std::move(parents), twoCharacters, draw = std::move(draw)](const std::string& decoded) {
                 const std::string full = BlendParentCharacter(decoded, parents, draw());
-                return twoCharacters ? TwoCharacterName(full) : full;
+                return twoCharacters ? TwoCharacterName(full, SurnameLength(parents.surname)) : full;
             }};
 }
 

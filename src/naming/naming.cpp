@@ -68,16 +68,16 @@ void ApplySexToParentBoxes(QWidget* window) {
 
 void WriteBlankPages(QWidget* window) {
     std::error_code ignored;
-    std::filesystem::create_directories(RunDirectory() + "/temp", ignored);
-    const std::string list = PagePath(RunDirectory(), kListPageFile);
+    std::filesystem::create_directories(PageDirectory() + "/temp", ignored);
+    const std::string list = PagePath(PageDirectory(), kListPageFile);
     bool written = true;
     for (std::string_view pane : {"超文本浏览框1", "超文本浏览框2", "超文本浏览框5"}) {
         written = WritePage(list, PageTail()) && written;
         ShowPage(Control<QWebEngineView>(window, pane), kListPageFile);
     }
-    written = WritePage(PagePath(RunDirectory(), kAnalysisPageFile), PageTail()) && written;
+    written = WritePage(PagePath(PageDirectory(), kAnalysisPageFile), PageTail()) && written;
     ShowPage(Control<QWebEngineView>(window, "超文本浏览框3"), kAnalysisPageFile);
-    written = WritePage(PagePath(RunDirectory(), kCompanyPageFile), PageTail()) && written;
+    written = WritePage(PagePath(PageDirectory(), kCompanyPageFile), PageTail()) && written;
     ShowPage(Control<QWebEngineView>(window, "超文本浏览框4"), kCompanyPageFile);
     if (!written) PageWriteFailure();
 }

@@ -46,7 +46,7 @@ void SettleListPanes(QWidget* window) {
     }
 }
 
-std::string ListPagePath() { return PagePath(RunDirectory(), kListPageFile); }
+std::string ListPagePath() { return PagePath(PageDirectory(), kListPageFile); }
 
 QWebEngineView* Pane(QWidget* window, const FeaturePoints& f) { return Control<QWebEngineView>(window, f.pane); }
 
@@ -110,6 +110,12 @@ void SetBarPosition(QProgressBar* bar, int position) {
     if (bar) bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
 }
 
+void StillBar(QProgressBar* bar, bool full) {
+    if (!bar || bar->maximum() > bar->minimum()) return;
+    bar->setRange(0, 1);
+    bar->setValue(full ? 1 : 0);
+}
+
 void AdvanceProgress(QWidget* window, const FeaturePoints& f) {
     auto* bar = Control<QProgressBar>(window, f.progressBar);
     if (!bar) return;
@@ -169,12 +175,11 @@ RunEnd NamingRun(QWidget* window, const FeaturePoints& f) {
     auto* bar = Control<QProgressBar>(window, f.progressBar);
     if (!pane || !bar) return RunEnd::Done;
     ResetPane(window, f);
-    std::string links;
-    std::vector<std::string> names;
+    CollectedNames collected;
 
     // 4, 5.
     VoicePrompt("正在" + Caption(window, f.runButton) + "！请稍候！");
-    const double count = std::min(CountValue(BoxText(window, f.countBox)), kMaxCount);
+    const double count = RunCount(BoxText(window, f.countBox));
     const int batches = BatchCount(count);
     bar->setMaximum(ProgressMaximum(count, f.progressOffset));
 
@@ -198,9 +203,8 @@ RunEnd NamingRun(QWidget* window, const FeaturePoints& f) {
             [&](const std::string& name) {
                 // A name with a character the code page cannot hold came
                 // through as "?": it is left out, the others are kept.
-                if (text::Contains(name, "?") || names.size() >= kMaxNamesPerPage) return;
-                links += NameLink(name);
-                names.push_back(name);
+                if (text::Contains(name, "?") || collected.Names().size() >= kMaxNamesPerPage) return;
+                collected.Add(name);
             },
             hooks);
         if (!read) {
@@ -211,8 +215,8 @@ RunEnd NamingRun(QWidget* window, const FeaturePoints& f) {
     }
 
     // 7. The checks decide the ending.
-    if (ResultChecks(links)) {
-        if (!ShowListPage(window, pane, ListPage(links), std::move(names))) {
+    if (ResultChecks(collected.Links())) {
+        if (!ShowListPage(window, pane, ListPage(collected.Links()), collected.TakeNames())) {
             SetVisible(window, {f.overlayPicture, f.overlayLabel}, false);
             SetEnabled(window, f.releaseSet, true);
             SetCaption(window, f.runButton, "重新取名");
@@ -222,6 +226,7 @@ RunEnd NamingRun(QWidget* window, const FeaturePoints& f) {
         }
         Pump();
         if (f.successFinish) f.successFinish(window);
+        StillBar(bar, true);
         return RunEnd::Done;
     }
     SetCaption(window, f.runButton, "重新取名");
@@ -233,6 +238,7 @@ RunEnd NamingRun(QWidget* window, const FeaturePoints& f) {
         return RunEnd::Retry;
     }
     if (f.endStep) f.endStep(window);
+    StillBar(bar, false);
     return RunEnd::Done;
 }
 

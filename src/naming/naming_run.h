@@ -47,13 +47,16 @@ void ResetPane(QWidget* window, const FeaturePoints& feature);
 void AdvanceProgress(QWidget* window, const FeaturePoints& feature);
 // The bar at `position`, held within its range (a bar cannot show more than full).
 void SetBarPosition(QProgressBar* bar, int position);
+// After a run has ended: a bar whose range is empty (a count of 0 or one that
+// is not a number) gets a range of one step, full or empty, because Qt draws
+// an empty range as an endless busy animation. Any other bar stays as it is.
+void StillBar(QProgressBar* bar, bool full);
 // The success ending's label: maximum + 5 on both sides of "|".
 void SetFinishedLabel(QWidget* window, std::string_view label, std::string_view bar);
 
-// A page holds at most the names a count of 1000 asks for, whatever the count
-// box says and whatever the service sends.
+// A page holds at most the names a count of 1000 asks for, whatever the
+// service sends.
 inline constexpr std::size_t kMaxNamesPerPage = 1000;
-inline constexpr double kMaxCount = 1000;
 
 // Tells the user that a result page could not be written (a full disk, a
 // folder that cannot be written): a warning box, application-modal, no parent.

@@ -73,6 +73,13 @@ std::string NameLink(std::string_view name) {
     return link;
 }
 
+bool CollectedNames::Add(const std::string& name) {
+    if (!listed_.insert(name).second) return false;
+    links_ += NameLink(name);
+    names_.push_back(name);
+    return true;
+}
+
 std::string ListPage(std::string_view links) {
     std::string page;
     page.reserve(kListPageHead.size() + links.size() + PageTail().size());

@@ -7,6 +7,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace zu::naming {
 
@@ -33,6 +35,23 @@ std::string EscapeName(std::string_view name);
 // recovers the name) and its visible text the name. The name is escaped with
 // EscapeName in both places.
 std::string NameLink(std::string_view name);
+
+// The names of one run, each written once, in the order first met, with the
+// links of the list page. A name the service returns again (in the same
+// reply or a later batch) adds nothing.
+class CollectedNames {
+public:
+    // False when the name is listed already.
+    bool Add(const std::string& name);
+    const std::string& Links() const { return links_; }
+    const std::vector<std::string>& Names() const { return names_; }
+    std::vector<std::string> TakeNames() { return std::move(names_); }
+
+private:
+    std::string links_;
+    std::vector<std::string> names_;
+    std::unordered_set<std::string> listed_;
+};
 
 // "<html>\r\n<head>" + links + PageTail.
 std::string ListPage(std::string_view links);

@@ -35,7 +35,21 @@ public:
 
     // The names of the page the pane was last pointed at, so a pick gives back
     // the name exactly as written even where the link address changed it.
-    void SetNames(std::vector<std::string> names) { names_ = std::move(names); }
+    // A new list starts with no name chosen from the keyboard.
+    void SetNames(std::vector<std::string> names);
+    const std::vector<std::string>& Names() const { return names_; }
+
+    // The keyboard's way through a list pane (the links blur themselves when
+    // they get the focus, so the page's own focus cannot rest on a name):
+    // the arrow keys, Home and End choose a name, which the pane outlines and
+    // scrolls into view and names to a screen reader; Enter or Space picks it
+    // as a click would; Tab and Shift+Tab leave the pane at once. True when
+    // the key was the pane's.
+    bool KeyPressed(int key, Qt::KeyboardModifiers modifiers);
+    // The pane got the keyboard focus: the chosen name, or the first, is shown.
+    void FocusEntered();
+    // The name chosen from the keyboard: its index, or -1.
+    int Current() const { return current_; }
     // The picked name for a link address ("http://张三/##" or its IDNA form).
     std::string NameForAddress(const QUrl& address) const;
     // The text the pane's status bar last showed for a hovered link.
@@ -48,11 +62,16 @@ protected:
 
 private:
     void OnNewWindow(class QWebEngineNewWindowRequest& request);
+    void Choose(int index);
+    void Describe();
+    QWidget* View() const;
 
     std::string ownFile_;
     PickForm form_;
     QWidget* window_;
     std::vector<std::string> names_;
+    int current_ = -1;
+    QString paneName_;  // what a screen reader calls the pane, as laid out
     QString hovered_;
     bool loading_ = false;
 };

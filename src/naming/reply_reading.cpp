@@ -1,5 +1,6 @@
 #include "naming/reply_reading.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -60,6 +61,8 @@ double CountValue(std::string_view text) {
     const double v = std::strtod(begin, nullptr);
     return std::isfinite(v) ? v : 0;
 }
+
+double RunCount(std::string_view text) { return std::min(CountValue(text), kLargestCount); }
 
 int BatchCount(double count) {
     if (count - 100 < -0.0000001) return 1;

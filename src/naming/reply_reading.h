@@ -31,6 +31,13 @@ std::string CompanyQuery(std::string_view base, bool threeCharacters);
 
 // The numeric value of a count box text; a text that is not a number is 0.
 double CountValue(std::string_view text);
+// The largest count the count boxes offer. A larger count runs as this one:
+// the count sets the number of batches, and an unbounded number of batches
+// would keep a run going for as long as the count is large, with no way to
+// stop it.
+inline constexpr double kLargestCount = 1000;
+// The count a run works with: the count box's value, at most kLargestCount.
+double RunCount(std::string_view text);
 // One batch below a count of 100, otherwise count / 53, truncated.
 int BatchCount(double count);
 // The progress maximum: the count (minus `offset`) truncated toward zero,

@@ -30,7 +30,7 @@ void ScoreName(QWidget* window, std::string_view surname, std::string_view given
         VoicePrompt("姓名评分失败！请联系客服！");
         return;
     }
-    if (!WritePage(PagePath(RunDirectory(), kAnalysisPageFile), AnalysisPage(analysis))) {
+    if (!WritePage(PagePath(PageDirectory(), kAnalysisPageFile), AnalysisPage(analysis))) {
         PageWriteFailure();
         return;
     }
@@ -38,9 +38,17 @@ void ScoreName(QWidget* window, std::string_view surname, std::string_view given
 }
 
 void NamePicked(QWidget* window, std::string_view name, bool companyForm) {
-    VoicePrompt(name);
+    VoicePromptName(name);
     QGuiApplication::clipboard()->setText(ToQString(name));
-    ScoreFullName(window, companyForm ? CompanyScoringName(name) : std::string(name));
+    const std::string scored = companyForm ? CompanyScoringName(name) : std::string(name);
+    // The analysis goes to another page, which stays out of view: the message
+    // line says where it is.
+    if (!name.empty()) {
+        std::string message = "已复制「" + std::string(name) + "」";
+        if (SplitFullName(scored)) message += "，评分见「姓名评分」";
+        ShowMessage(message);
+    }
+    ScoreFullName(window, scored);
 }
 
 }  // namespace zu::naming

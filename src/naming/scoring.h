@@ -15,7 +15,8 @@ void ScoreFullName(QWidget* window, std::string_view fullName);
 void ScoreName(QWidget* window, std::string_view surname, std::string_view given);
 
 // A name picked in a list pane: spoken, copied to the clipboard and scored
-// (the company form without its first "有限公司").
+// (the company form without its first "有限公司"); the message line says
+// it was copied and, when it is scored, where the analysis is.
 void NamePicked(QWidget* window, std::string_view name, bool companyForm);
 
 }  // namespace zu::naming

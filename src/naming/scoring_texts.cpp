@@ -5,12 +5,18 @@
 
 #include "naming/page_texts.h"
 #include "naming/reply_reading.h"
+#include "speech/readings.h"
 #include "web/codecs.h"
 #include "web/text.h"
 
 namespace zu::naming {
 
 std::optional<std::pair<std::string, std::string>> SplitFullName(std::string_view fullName) {
+    if (const std::size_t surname = readings::SurnameBytes(fullName); surname == 4) {
+        const std::size_t given = fullName.size() - surname;
+        if (given == 2 || given == 4) return std::pair{std::string(fullName.substr(0, 4)), std::string(fullName.substr(4))};
+        return std::nullopt;
+    }
     if (fullName.size() == 6) return std::pair{text::Left(fullName, 2), text::Right(fullName, 4)};
     if (fullName.size() == 4) return std::pair{text::Left(fullName, 2), text::Right(fullName, 2)};
     return std::nullopt;

@@ -14,7 +14,10 @@ namespace zu::naming {
 inline constexpr std::string_view kAnalysisStartMarker = "，您好，以下是卜易居为您进行的姓名测试打分解析：";
 inline constexpr std::string_view kAnalysisEndMarker = "</font></b>";
 
-// A name of 6 bytes is 2 + 4, one of 4 bytes 2 + 2; any other length none.
+// The surname and given name to score. A name that starts with a compound
+// surname (欧阳修, 欧阳娜娜) is that surname and the one or two characters
+// after it. Any other name of 6 bytes is 2 + 4, one of 4 bytes 2 + 2; any
+// other length none.
 std::optional<std::pair<std::string, std::string>> SplitFullName(std::string_view fullName);
 
 // base + "/show.asp?youname1=" + surname + "&youname2=" + given + "&btnAdd=",

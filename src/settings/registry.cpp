@@ -5,11 +5,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +54,7 @@ struct Cache {
 
 std::mutex g_mutex;
 Cache g_cache;
+std::atomic<void (*)()> g_beforeRename{nullptr};
 
 // The program's settings take a few kilobytes. A file far beyond that is not
 // one the program wrote: it is set aside like an unreadable one rather than
@@ -217,8 +218,7 @@ bool Store(const Data& data) {
         close(fd);
         return false;
     }
-    // Test hook: a writer stopped here lets a test kill it between writing and renaming.
-    if (std::getenv("ZU_REGISTRY_STOP_BEFORE_RENAME")) raise(SIGSTOP);
+    if (auto* hook = g_beforeRename.load()) hook();
     if (rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
         close(fd);
@@ -371,5 +371,7 @@ std::vector<std::string> RegistrySubkeys(RegistryRoot root, std::string_view key
     }
     return names;
 }
+
+void SetRegistryBeforeRenameHook(void (*hook)()) { g_beforeRename.store(hook); }
 
 }  // namespace zu

@@ -28,4 +28,8 @@ std::vector<std::string> RegistrySubkeys(RegistryRoot root, std::string_view key
 // $XDG_CONFIG_HOME/ZuZIvi/registry.reg, or ~/.config/ZuZIvi/registry.reg.
 std::string RegistryFilePath();
 
+// Tests only: run between writing the complete new file and renaming it over
+// the old one (a test stops the writer there). The program sets none.
+void SetRegistryBeforeRenameHook(void (*hook)());
+
 }  // namespace zu

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +31,21 @@ std::string LowerAscii(std::string_view s) {
 
 bool IsMandarin(std::string_view language) {
     return language == "cmn" || language == "zh" || language.starts_with("zh-") || language.starts_with("cmn-");
+}
+
+// The prompt that start-up hands the chosen voice to learn whether it really
+// speaks Mandarin.
+constexpr std::string_view kSamplePrompt = "取名完毕！";
+
+// eSpeak's phonemes of a UTF-8 text with the voice that is set, clause by clause.
+std::vector<std::string> PhonemesWithCurrentVoice(const std::string& utf8) {
+    std::vector<std::string> clauses;
+    const void* at = utf8.c_str();
+    while (at) {
+        const char* phonemes = espeak_TextToPhonemes(&at, espeakCHARS_UTF8, 0);
+        if (phonemes) clauses.emplace_back(phonemes);
+    }
+    return clauses;
 }
 
 // The one place that talks to eSpeak NG. A worker thread starts it and then
@@ -60,7 +76,19 @@ public:
     }
 
     void SetRate(int rate) { Push({Command::Rate, rate, {}}); }
-    void Speak(std::string utf8) { Push({Command::Speak, 0, std::move(utf8)}); }
+    void Speak(std::string gbk, readings::TextKind kind) { Push({Command::Speak, 0, std::move(gbk), kind}); }
+
+    // Waits for the phonemes of a text: GBK as the engine speaks it (no
+    // voice given), or UTF-8 handed as it is to the voice `identifier`.
+    std::vector<std::string> Phonemes(std::string text, readings::TextKind kind, std::string identifier) {
+        auto answer = std::make_shared<std::promise<std::vector<std::string>>>();
+        auto result = answer->get_future();
+        Command command{Command::Phonemes, 0, std::move(text), kind};
+        command.voice = std::move(identifier);
+        command.answer = std::move(answer);
+        Push(std::move(command));
+        return result.get();
+    }
 
     // Called by eSpeak while it synthesises with no audio device: the samples
     // are dropped, and a Stop since the synthesis began ends it.
@@ -71,9 +99,12 @@ public:
 
 private:
     struct Command {
-        enum Kind { Stop, Rate, Speak } kind;
-        int rate;
+        enum Kind { Stop, Rate, Speak, Phonemes } kind;
+        int rate = 0;
         std::string text;
+        readings::TextKind textKind = readings::TextKind::Sentence;
+        std::string voice;  // Phonemes: the voice, or empty for the engine's own
+        std::shared_ptr<std::promise<std::vector<std::string>>> answer;
     };
 
     void Push(Command command) {
@@ -116,6 +147,11 @@ private:
                                          [](const EspeakVoice& v) { return v.language == "en"; });
             if (en != status.voices.end()) status.chosen = *en;
         }
+        status.readsPinyin = status.chosen && LowerAscii(status.chosen->language) == kPinyinVoiceLanguage;
+        if (status.chosen) {
+            const auto sample = PhonemesWithCurrentVoice(EspeakText(status, kSamplePrompt, readings::TextKind::Sentence));
+            status.speaksMandarin = !sample.empty() && StaysInOneLanguage(sample);
+        }
         return status;
     }
 
@@ -123,6 +159,8 @@ private:
         current_.store(this);
         auto status = Start();
         const bool started = status.started;
+        chosen_ = status.chosen;
+        readsPinyin_ = status.readsPinyin;
         ready_.set_value(std::move(status));
         for (;;) {
             Command command;
@@ -134,7 +172,11 @@ private:
                 queue_.pop_front();
                 synthGeneration_ = generation_.load();
             }
-            if (started) Carry(command);
+            if (started) {
+                Carry(command);
+            } else if (command.answer) {
+                command.answer->set_value({});
+            }
         }
         if (started) {
             espeak_Cancel();
@@ -151,11 +193,29 @@ private:
             case Command::Rate:
                 espeak_SetParameter(espeakRATE, WordsPerMinute(command.rate), 0);
                 break;
-            case Command::Speak:
-                espeak_Synth(command.text.c_str(), command.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                             nullptr, nullptr);
+            case Command::Speak: {
+                const std::string text = Handed(command.text, command.textKind);
+                espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
                 break;
+            }
+            case Command::Phonemes: {
+                if (command.voice.empty()) {
+                    command.answer->set_value(PhonemesWithCurrentVoice(Handed(command.text, command.textKind)));
+                    break;
+                }
+                std::vector<std::string> phonemes;
+                if (espeak_SetVoiceByName(command.voice.c_str()) == EE_OK)
+                    phonemes = PhonemesWithCurrentVoice(command.text);
+                if (chosen_) espeak_SetVoiceByName(chosen_->identifier.c_str());
+                command.answer->set_value(std::move(phonemes));
+                break;
+            }
         }
+    }
+
+    // The text as the chosen voice is given it (worker thread only).
+    std::string Handed(std::string_view gbk, readings::TextKind kind) const {
+        return readsPinyin_ ? readings::SpokenPinyin(gbk, kind) : GbkToUtf8(gbk);
     }
 
     static inline std::atomic<Runtime*> current_{nullptr};
@@ -167,6 +227,8 @@ private:
     std::atomic<unsigned> generation_{0};
     unsigned synthGeneration_ = 0;  // the generation when the current command began
     bool playback_ = false;         // worker thread only
+    std::optional<EspeakVoice> chosen_;  // worker thread only
+    bool readsPinyin_ = false;           // worker thread only
     std::promise<EspeakStatus> ready_;
     std::shared_future<EspeakStatus> status_;
     std::thread worker_;  // last: starts once everything above exists
@@ -182,7 +244,8 @@ public:
     EspeakEngine() { TheRuntime(); }
     void Stop() override { TheRuntime().Stop(); }
     void SetRate(int rate) override { TheRuntime().SetRate(rate); }
-    void Speak(std::string_view gbk) override { TheRuntime().Speak(GbkToUtf8(gbk)); }
+    void Speak(std::string_view gbk) override { TheRuntime().Speak(std::string(gbk), readings::TextKind::Sentence); }
+    void SpeakName(std::string_view gbk) override { TheRuntime().Speak(std::string(gbk), readings::TextKind::Name); }
 };
 
 }  // namespace
@@ -190,15 +253,42 @@ public:
 const EspeakStatus& EspeakNgStatus() { return TheRuntime().Status(); }
 
 std::optional<std::size_t> ChooseChineseVoice(const std::vector<EspeakVoice>& voices) {
-    std::optional<std::size_t> first;
+    std::optional<std::size_t> first, mandarin;
     for (std::size_t i = 0; i < voices.size(); ++i) {
         const auto name = LowerAscii(voices[i].name);
         if (name.find(kChinese) == std::string::npos && name.find(kChineseInChinese) == std::string::npos)
             continue;
-        if (IsMandarin(LowerAscii(voices[i].language))) return i;
+        const auto language = LowerAscii(voices[i].language);
+        if (language == kPinyinVoiceLanguage) return i;
+        if (!mandarin && IsMandarin(language)) mandarin = i;
         if (!first) first = i;
     }
-    return first;
+    return mandarin ? mandarin : first;
+}
+
+std::string EspeakText(const EspeakStatus& status, std::string_view gbk, readings::TextKind kind) {
+    return status.readsPinyin ? readings::SpokenPinyin(gbk, kind) : GbkToUtf8(gbk);
+}
+
+std::vector<std::string> SpokenPhonemes(std::string_view gbk, readings::TextKind kind) {
+    return TheRuntime().Phonemes(std::string(gbk), kind, {});
+}
+
+std::vector<std::string> VoicePhonemes(std::string_view utf8, std::string_view identifier) {
+    if (identifier.empty()) return {};
+    return TheRuntime().Phonemes(std::string(utf8), readings::TextKind::Sentence, std::string(identifier));
+}
+
+bool StaysInOneLanguage(const std::vector<std::string>& phonemes) {
+    // eSpeak marks a switch as the language's name in parentheses: "(en)".
+    for (const std::string& clause : phonemes) {
+        for (std::size_t open = clause.find('('); open != std::string::npos; open = clause.find('(', open + 1)) {
+            std::size_t end = open + 1;
+            while (end < clause.size() && ((clause[end] >= 'a' && clause[end] <= 'z') || clause[end] == '-')) ++end;
+            if (end > open + 1 && end < clause.size() && clause[end] == ')') return false;
+        }
+    }
+    return true;
 }
 
 int WordsPerMinute(int rate) {

@@ -9,6 +9,7 @@ std::string Describe(const SpeechCall& call) {
         case SpeechCall::Kind::Stop: return "Stop";
         case SpeechCall::Kind::SetRate: return "SetRate(" + std::to_string(call.rate) + ")";
         case SpeechCall::Kind::Speak: return "Speak(" + GbkToUtf8(call.text) + ")";
+        case SpeechCall::Kind::SpeakName: return "SpeakName(" + GbkToUtf8(call.text) + ")";
     }
     return "?";
 }
@@ -28,6 +29,11 @@ void RecordingSpeechEngine::Speak(std::string_view gbk) {
     calls_.push_back(SpeechCall::Spoken(std::string(gbk)));
 }
 
+void RecordingSpeechEngine::SpeakName(std::string_view gbk) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(SpeechCall::SpokenName(std::string(gbk)));
+}
+
 std::vector<SpeechCall> RecordingSpeechEngine::Calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
@@ -37,7 +43,7 @@ std::vector<std::string> RecordingSpeechEngine::SpokenTexts() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> texts;
     for (const auto& c : calls_)
-        if (c.kind == SpeechCall::Kind::Speak) texts.push_back(c.text);
+        if (c.kind == SpeechCall::Kind::Speak || c.kind == SpeechCall::Kind::SpeakName) texts.push_back(c.text);
     return texts;
 }
 

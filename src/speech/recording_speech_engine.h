@@ -12,18 +12,20 @@
 namespace zu {
 
 struct SpeechCall {
-    enum class Kind { Stop, SetRate, Speak };
+    enum class Kind { Stop, SetRate, Speak, SpeakName };
     Kind kind;
     int rate = 0;      // SetRate
-    std::string text;  // Speak, GBK
+    std::string text;  // Speak and SpeakName, GBK
 
     static SpeechCall Stopped() { return {Kind::Stop, 0, {}}; }
     static SpeechCall Rate(int rate) { return {Kind::SetRate, rate, {}}; }
     static SpeechCall Spoken(std::string gbk) { return {Kind::Speak, 0, std::move(gbk)}; }
+    static SpeechCall SpokenName(std::string gbk) { return {Kind::SpeakName, 0, std::move(gbk)}; }
     bool operator==(const SpeechCall&) const = default;
 };
 
-// "Stop", "SetRate(1)", "Speak(<text as UTF-8>)": readable in test failures.
+// "Stop", "SetRate(1)", "Speak(<text as UTF-8>)", "SpeakName(<name>)":
+// readable in test failures.
 std::string Describe(const SpeechCall& call);
 inline std::ostream& operator<<(std::ostream& out, const SpeechCall& call) { return out << Describe(call); }
 
@@ -32,9 +34,10 @@ public:
     void Stop() override;
     void SetRate(int rate) override;
     void Speak(std::string_view gbk) override;
+    void SpeakName(std::string_view gbk) override;
 
     std::vector<SpeechCall> Calls() const;
-    // The texts given to Speak, in order.
+    // The texts given to Speak and SpeakName, in order.
     std::vector<std::string> SpokenTexts() const;
     void Clear();
 

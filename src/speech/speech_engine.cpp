@@ -8,6 +8,7 @@ public:
     void Stop() override {}
     void SetRate(int) override {}
     void Speak(std::string_view) override {}
+    void SpeakName(std::string_view) override {}
 };
 
 std::unique_ptr<SpeechEngine>& Slot() {

@@ -17,13 +17,17 @@ public:
     virtual void SetRate(int rate) = 0;
     // Queues GBK text and returns before speaking ends.
     virtual void Speak(std::string_view gbk) = 0;
+    // The same for a person's name, which is read with its surname's reading
+    // (单 as shàn, 欧阳 as one surname).
+    virtual void SpeakName(std::string_view gbk) = 0;
 };
 
 // The engine in use; a silent one until another is installed.
 SpeechEngine& Speech();
 void InstallSpeechEngine(std::unique_ptr<SpeechEngine> engine);
 
-// eSpeak NG with the first Chinese voice; a silent engine when it cannot start.
+// eSpeak NG with its Mandarin voice: the text spoken as tone-numbered pinyin
+// through the pinyin voice. A silent engine when it cannot start.
 std::unique_ptr<SpeechEngine> CreateEspeakEngine();
 
 }  // namespace zu

@@ -93,8 +93,10 @@ void CheckVoiceSupport(QWidget* window) {
 void SyncVoiceRegistry() { SyncVoiceRegistry(EspeakNgStatus()); }
 
 void SyncVoiceRegistry(const EspeakStatus& status) {
+    // Only a voice that speaks the prompts as Mandarin counts: a voice that
+    // reads Chinese characters as English letter names is no Chinese voice.
     const auto& voice = status.chosen;
-    if (!status.started || !voice) {
+    if (!status.started || !voice || !status.speaksMandarin) {
         RemoveOurTokensExcept({});
         if (DefaultTokenIsOurs()) RegistryDelete(CU, kDefaultTokenIdPath);
         return;

@@ -5,17 +5,19 @@
 // SyncVoiceRegistry() makes the registry tell what eSpeak NG really offers:
 //
 //   HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Speech\Voices\Tokens\ZuEspeakNG-<id>
-//       @            = the voice's name ("Chinese (Mandarin, latin as English)")
-//       "Identifier" = its eSpeak identifier ("sit/cmn")
-//       "Language"   = the language it speaks ("cmn")
+//       @            = the voice's name ("Chinese (Mandarin, latin as Pinyin)")
+//       "Identifier" = its eSpeak identifier ("sit/cmn-Latn-pinyin")
+//       "Language"   = the language it speaks ("cmn-latn-pinyin")
 //       "Vendor"     = "eSpeak NG"
 //   HKEY_CURRENT_USER\Software\Microsoft\Speech\Voices
 //       "DefaultTokenId" = the full path of that token
 //
-// <id> is the identifier with "/" written as "-" ("sit-cmn"). Only the voice
-// the engine speaks with gets a token. When eSpeak NG cannot start or offers
-// no voice, the tokens written before are removed, and so is DefaultTokenId
-// when it names one of them; entries of anyone else stay untouched.
+// <id> is the identifier with "/" written as "-" ("sit-cmn-Latn-pinyin").
+// Only the voice the engine speaks with gets a token, and only when it speaks
+// the prompts as Mandarin (eSpeak switches to no other language for them).
+// When eSpeak NG cannot start, offers no voice or no such voice, the tokens
+// written before are removed, and so is DefaultTokenId when it names one of
+// them; entries of anyone else stay untouched.
 #pragma once
 
 #include <string_view>

@@ -13,8 +13,8 @@
 #include <optional>
 #include <thread>
 
+#include "app/platform/process.h"
 #include "app/update/start_program.h"
-#include "web/text.h"
 
 namespace fs = std::filesystem;
 
@@ -44,28 +44,6 @@ std::optional<ElfIdentity> ReadElfIdentity(const char* path) {
                                         : std::uint16_t(header[at] << 8 | header[at + 1]);
     };
     return ElfIdentity{header[EI_CLASS], byteOrder, half(EI_NIDENT), half(EI_NIDENT + 2)};
-}
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return text::ToLowerAscii(a) == text::ToLowerAscii(b);
-}
-
-bool AnyProcessRuns(std::string_view name) {
-    std::error_code ec;
-    const uid_t me = ::getuid();
-    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        struct stat st {};
-        if (::stat(entry.path().c_str(), &st) != 0 || st.st_uid != me) continue;
-        // A process that has ended (a zombie) has no readable exe link.
-        std::string exe = fs::read_symlink(entry.path() / "exe", ec).filename().string();
-        if (ec) continue;
-        constexpr std::string_view kDeleted = " (deleted)";
-        if (exe.size() > kDeleted.size() && exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
-        if (SameNameIgnoringCase(exe, name)) return true;
-    }
-    return false;
 }
 
 bool KeepBackup(const std::string& programPath, const std::string& backupPath) {
@@ -100,9 +78,9 @@ bool IsExecutableForThisSystem(const std::string& path) {
            file->machine == own->machine && (file->type == ET_EXEC || file->type == ET_DYN);
 }
 
-void WaitUntilEnded(std::string_view name, std::chrono::milliseconds timeout) {
+void WaitUntilEnded(std::string_view name, std::string_view directory, std::chrono::milliseconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
-    while (AnyProcessRuns(name) && std::chrono::steady_clock::now() < until)
+    while (ProcessRuns(name, directory) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 

@@ -12,10 +12,10 @@ namespace zu {
 // type of an executable or a position-independent executable.
 bool IsExecutableForThisSystem(const std::string& path);
 
-// Waits (at most `timeout`) until no process of this user runs a file whose
-// name is `name` (letter case ignored). Ending a process by signal takes a
-// moment; a new copy started too early would meet the old one's lock.
-void WaitUntilEnded(std::string_view name, std::chrono::milliseconds timeout);
+// Waits (at most `timeout`) until no process of this user runs the file
+// `name` (letter case ignored) of `directory`. Ending a process by signal
+// takes a moment; a new copy started too early would meet the old one's lock.
+void WaitUntilEnded(std::string_view name, std::string_view directory, std::chrono::milliseconds timeout);
 
 enum class InstallResult {
     Started,      // the new file is in place and runs; the backup is gone

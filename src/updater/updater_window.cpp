@@ -6,8 +6,6 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
-#include <cstdio>
-#include <cstdlib>
 #include <future>
 #include <memory>
 
@@ -33,10 +31,6 @@ constexpr std::string_view kBoxTitle = "温馨提示";
 
 QMessageBox::StandardButton DefaultBox(QMessageBox::Icon icon, const std::string& title,
                                        const std::string& text, QMessageBox::StandardButtons buttons) {
-    if (std::getenv("ZU_AUTO_ACCEPT_BOXES") != nullptr) {
-        std::fprintf(stderr, "%s: %s\n", GbkToUtf8(title).c_str(), GbkToUtf8(text).c_str());
-        return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
-    }
     QMessageBox box(icon, ToQString(title), ToQString(text), buttons);
     box.setWindowModality(Qt::ApplicationModal);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -50,9 +44,6 @@ UpdaterSetup UpdaterSetup::ForThisProcess() {
     setup.updateServer = Config().updateServer;
     setup.downloadHost = Config().downloadHost;
     setup.updateKey = Config().updateKey;
-    if (const char* name = std::getenv("ZU_UPDATER_PROGRAM_NAME");
-        name != nullptr && *name != '\0' && std::string_view(name).find('/') == std::string_view::npos)
-        setup.programName = name;
     return setup;
 }
 
@@ -68,6 +59,8 @@ UpdaterWindow::UpdaterWindow(UpdaterSetup setup, UpdaterHooks hooks)
     bar_->setObjectName(ToQString("进度条1"));
     bar_->setGeometry(2, 2, 445, 30);
     bar_->setValue(0);
+    // The percentage stands in the status bar's panel 3; the bar shows none.
+    bar_->setTextVisible(false);
 
     // Panels 0..3: file size, speed, bytes received, percentage.
     statusBar_ = new QStatusBar(this);
@@ -299,8 +292,8 @@ bool UpdaterWindow::PauseBeforeRetry() {
 }
 
 bool UpdaterWindow::PrepareReplacement() {
-    const bool ended = EndProcessByName(setup_.programName);
-    if (ended) WaitUntilEnded(setup_.programName, std::chrono::seconds(5));
+    const bool ended = EndProcessByName(setup_.programName, setup_.runDirectory);
+    if (ended) WaitUntilEnded(setup_.programName, setup_.runDirectory, std::chrono::seconds(5));
     return ended;
 }
 

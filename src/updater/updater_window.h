@@ -51,18 +51,15 @@ struct UpdaterSetup {
     // A new program that fails within this time counts as not started.
     std::chrono::milliseconds startGrace{1000};
 
-    // This process's setup: the updater's own folder, the configured addresses
-    // and key (zu::Config()), and for tests only the main program name from the
-    // environment variable ZU_UPDATER_PROGRAM_NAME (a plain file name).
+    // This process's setup: the updater's own folder and the configured
+    // addresses and key (zu::Config()).
     static UpdaterSetup ForThisProcess();
 };
 
 // The updater's ways out to the user and to its own end, replaceable by tests.
 struct UpdaterHooks {
     // Shows a box (GBK title and text) and returns the button pressed. The
-    // default is an application-modal box without an owner; with the environment
-    // variable ZU_AUTO_ACCEPT_BOXES set (tests only) the text goes to stderr and
-    // the first of OK / Yes is taken.
+    // default is an application-modal box without an owner.
     std::function<QMessageBox::StandardButton(QMessageBox::Icon icon, const std::string& title,
                                               const std::string& text,
                                               QMessageBox::StandardButtons buttons)>

@@ -3,6 +3,7 @@
 // toolbar; the help panel; the links. One window, built and put through the
 // window-created step once, serves every case (a second window-created step
 // in one process would be a second copy of the program).
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -29,6 +30,7 @@
 #include "decoration/decoration.h"
 #include "settings/config.h"
 #include "settings/paths.h"
+#include "speech/voice_prompt.h"
 #include "web/codecs.h"
 
 using zu::ToQString;
@@ -41,6 +43,23 @@ QStringList Q(std::initializer_list<const char*> gbk) {
     QStringList out;
     for (const char* s : gbk) out << ToQString(s);
     return out;
+}
+
+// What a screen reader reads for a control: its accessible name, which for a
+// control with a caption or text is that text, else its description.
+QString Spoken(QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    if (!a) return {};
+    const QString name = a->text(QAccessible::Name);
+    return name.isEmpty() ? a->text(QAccessible::Description) : name;
+}
+
+// A point inside the region: the middle of its largest rectangle.
+QPoint Inside(const QRegion& region) {
+    QRect largest;
+    for (const QRect& r : region)
+        if (r.width() * r.height() > largest.width() * largest.height()) largest = r;
+    return largest.center();
 }
 
 // Records the addresses the window hands to the user's browser.
@@ -294,7 +313,7 @@ private slots:
         QWidget* w = found.front();
         QVERIFY2(w->inherits(kind.toLatin1().constData()), w->metaObject()->className());
         QCOMPARE(PageOf(w), page);
-        QVERIFY2(!w->accessibleName().isEmpty(), "a screen reader has nothing to read");
+        QVERIFY2(!Spoken(w).isEmpty(), "a screen reader has nothing to read");
 
         if (auto* box = qobject_cast<QComboBox*>(w)) {
             QCOMPARE(int(box->isEditable()), editable);
@@ -411,9 +430,20 @@ private slots:
         for (QWidget* w : window_->findChildren<QWidget*>()) {
             const QString name = w->objectName();
             if (name.isEmpty() || name.startsWith(u"qt_")) continue;  // Qt's own inner parts
-            if (!w->accessibleName().isEmpty()) continue;
+            if (!Spoken(w).isEmpty()) continue;
             QFAIL(qPrintable(QStringLiteral("no accessible name: ") + name));
         }
+        // A control with a caption speaks its caption as it stands now, not
+        // the one it was made with.
+        auto* run = zu::Control<QPushButton>(window_.get(), "按钮2");
+        QCOMPARE(Spoken(run), Q("开始起名"));
+        run->setText(Q("重新取名"));
+        QCOMPARE(Spoken(run), Q("重新取名"));
+        run->setText(Q("开始起名"));
+        QCOMPARE(Spoken(W("单选框1")), Q("两字模式"));
+        QCOMPARE(Spoken(W("分组框1")), Q("操作区"));
+        // The voice status reads what it shows.
+        QCOMPARE(Spoken(W("超级链接框20")), zu::Control<QLabel>(window_.get(), "超级链接框20")->text());
         const QStringList toolbar = Q({"主窗口", "宝宝取名", "亲子取名", "辈分取名", "姓名评分", "公司取名", "设置"});
         const char* const buttons[] = {"按钮9", "按钮8", "按钮10", "按钮5", "按钮1", "按钮4", "按钮12"};
         for (int i = 0; i < 7; ++i) QCOMPARE(W(buttons[i])->accessibleName(), toolbar[i]);
@@ -509,15 +539,78 @@ private slots:
         }
         QCOMPARE(reached, (QSet<int>{0, 1, 2, 3, 4, 5, 7}));
 
+    }
+
+    // Badges have no action: a click where a badge's picture shows does
+    // nothing, also where the badge lies over a page button; around the
+    // picture the page button takes the click.
+    void badgesTakeTheirOwnClicks() {
         const struct { const char* badge; const char* under; } overlaps[] = {
-            {"按钮19", "按钮8"}, {"按钮18", "按钮10"}, {"按钮27", "按钮5"}};
+            {"按钮19", "按钮8"}, {"按钮18", "按钮10"}, {"按钮27", "按钮5"}, {"按钮24", "按钮9"}};
+        QWidget* area = window_->centralWidget();
         for (const auto& o : overlaps) {
+            QWidget* badge = W(o.badge);
             QWidget* under = W(o.under);
-            const QRect badge(WindowPlace(W(o.badge)), W(o.badge)->size());
             const QRect button(WindowPlace(under), under->size());
-            const QRect shared = badge.intersected(button);
-            QVERIFY2(!shared.isEmpty(), qPrintable(Q(o.badge)));
-            QCOMPARE(window_->centralWidget()->childAt(shared.center()), under);
+            const QRegion shown = badge->mask().translated(WindowPlace(badge));
+            const QRegion covered = shown.intersected(button);
+            const QRegion free = QRegion(button).subtracted(shown);
+            QVERIFY2(!free.isEmpty(), qPrintable(Q(o.badge)));
+            QCOMPARE(area->childAt(Inside(free)), under);
+            if (covered.isEmpty()) continue;  // the ribbon's picture stops short of the home button
+            const QPoint onBadge = Inside(covered);
+            QCOMPARE(area->childAt(onBadge), badge);
+            Pages()->setCurrentIndex(3);
+            QTest::mouseClick(badge, Qt::LeftButton, {}, onBadge - WindowPlace(badge));
+            QCOMPARE(Pages()->currentIndex(), 3);
+        }
+        Pages()->setCurrentIndex(0);
+    }
+
+    // The toolbar alone moves between pages: Ctrl+Tab and Ctrl+Shift+Tab,
+    // which would step through the hidden tab strip (to the empty page 6 as
+    // well), do nothing; Tab still moves the focus.
+    void ctrlTabStaysOnThePage() {
+        window_->activateWindow();
+        QTest::mouseClick(W("按钮8"), Qt::LeftButton);
+        QCOMPARE(Pages()->currentIndex(), 1);
+        auto* surname = zu::Control<QComboBox>(window_.get(), "组合框1");
+        surname->setFocus();
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(Pages()->currentIndex(), 1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(Pages()->currentIndex(), 1);
+        }
+        QTest::keyClick(Pages(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(Pages()->currentIndex(), 1);
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != before);
+        Pages()->setCurrentIndex(0);
+    }
+
+    // The message line stands in the strip above the toolbar, hidden until
+    // there is something to show.
+    void messageLine() {
+        auto* line = window_->findChild<QLabel*>(QStringLiteral("messageLine"));
+        QVERIFY(line);
+        QCOMPARE(WindowPlace(line), zu::MainWindow::kMessageLinePlace.topLeft());
+        QVERIFY(!line->isVisible());
+        zu::SetSoundOff(true);
+        window_->SelectPage(1);
+        zu::VoicePrompt("姓氏·不能为空·请输入·");
+        zu::SetSoundOff(false);
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), Q("姓氏，不能为空，请输入。"));
+        window_->SelectPage(1);  // the same page: the message stays
+        QVERIFY(line->isVisible());
+        window_->SelectPage(4);  // another page: it is no longer current
+        QVERIFY(!line->isVisible());
+        window_->SelectPage(0);
+        for (const char* other : {"按钮13", "图片框14", "分组框9", "按钮10", "按钮18"}) {
+            const QRect place(WindowPlace(W(other)), W(other)->size());
+            QVERIFY2(!place.intersects(zu::MainWindow::kMessageLinePlace), other);
         }
     }
 

@@ -161,6 +161,69 @@ private slots:
         QCOMPARE(out, Q("link=张伟\nlink=李娜\nlink=王芳"));
     }
 
+    // Start-up ends leftover "empty" processes of the program's own, those
+    // whose file lies in the run directory; a process of that name elsewhere
+    // is another program's, and it goes on.
+    void leftoverProcessesOfItsOwnOnly() {
+        Sandbox box;
+        QVERIFY(box.dir.isValid());
+        const auto sleeper = [&](const QString& folder) {
+            QDir().mkpath(box.dir.path() + folder);
+            const QString file = box.dir.path() + folder + "/empty";
+            QFile::copy(QStringLiteral("/bin/sleep"), file);
+            QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            return file;
+        };
+        QProcess own, other;
+        own.start(sleeper("/run"), {QStringLiteral("1000")});
+        other.start(sleeper("/elsewhere"), {QStringLiteral("1000")});
+        QVERIFY(own.waitForStarted() && other.waitForStarted());
+
+        QProcess probe;
+        box.Prepare(probe);
+        probe.start(QStringLiteral(ZU_PROBE_PATH), {QStringLiteral("dump")});
+        QVERIFY(probe.waitForFinished(kStartTimeoutMs));
+        QCOMPARE(probe.exitCode(), 0);
+
+        QVERIFY(own.waitForFinished(5000));
+        QCOMPARE(own.exitStatus(), QProcess::CrashExit);  // ended by the start-up
+        QCOMPARE(other.state(), QProcess::Running);
+        other.kill();
+        other.waitForFinished();
+    }
+
+    // On a real X server, a parent who uses the keyboard gets from the run
+    // button into the list of names with one Tab, and picks one with Enter.
+    void keyboardPickUnderX() {
+        if (!QFile::exists(QStringLiteral("/usr/bin/Xvfb"))) QSKIP("Xvfb is not installed");
+        QProcess server;
+        server.start(QStringLiteral("/usr/bin/Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                       QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                       QStringLiteral("-screen"), QStringLiteral("0"),
+                                                       QStringLiteral("1280x800x24")});
+        QVERIFY(server.waitForReadyRead(20000));
+        const QString display = u':' + QString::fromLatin1(server.readLine().trimmed());
+        Sandbox box;
+        QProcess probe;
+        box.Prepare(probe);
+        QProcessEnvironment env = probe.processEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        probe.setProcessEnvironment(env);
+        probe.start(QStringLiteral(ZU_PROBE_PATH), {QStringLiteral("keyboard")});
+        const bool finished = probe.waitForFinished(kStartTimeoutMs);
+        server.kill();
+        server.waitForFinished();
+        QVERIFY(finished);
+        const QStringList out = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n');
+        QVERIFY2(out.contains(QStringLiteral("pane-focus=1")), qPrintable(out.join(u'|')));
+        QString copied;
+        for (const QString& line : out)
+            if (line.startsWith(QStringLiteral("copied="))) copied = line.mid(7);
+        QVERIFY2(copied.startsWith(Q("张")), qPrintable(out.join(u'|')));
+        QVERIFY2(out.contains(Q("message=已复制「") + copied + Q("」，评分见「姓名评分」")), qPrintable(out.join(u'|')));
+    }
+
     // Closing the window ends the process at once with exit code 0: nothing
     // after the close request runs.
     void closeEndsProcess() {

@@ -12,9 +12,21 @@
 //   shell_probe readback       write a list page of a few names, show it in
 //                              pane 1 and print the link texts the pane reads
 //                              ("link=张伟", UTF-8), then quit
+//   shell_probe run            print the file each pane shows ("超文本浏览框1=PATH"),
+//                              name a baby on page 1 (张, 50 names), print
+//                              "listed=PATH" (the list page file), then quit
+//   shell_probe keyboard       name a baby on page 1 (张, count 50), then from
+//                              the run button press Tab, Down and Enter as
+//                              keys; print "pane-focus=1" when Tab reached the
+//                              list pane, "copied=" the clipboard's text and
+//                              "message=" the message line, then quit
 // ZU_PROBE_RUN_DIR, when set, is used as the run directory.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPixmap>
@@ -77,12 +89,67 @@ void NameABaby(zu::MainWindow& window, const QString& file) {
     });
 }
 
+void PrintPanes(zu::MainWindow& window) {
+    for (QWebEngineView* pane : window.findChildren<QWebEngineView*>())
+        Say(pane->objectName() + u'=' + pane->url().toLocalFile());
+}
+
+// A naming run on page 1; the click returns once the run has ended.
+void RunOnce(zu::MainWindow& window) {
+    PrintPanes(window);
+    window.SelectPage(1);
+    zu::Control<QComboBox>(&window, "组合框1")->setCurrentText(zu::ToQString("张"));
+    zu::Control<QComboBox>(&window, "组合框22")->setCurrentText(QStringLiteral("50"));
+    zu::Control<QAbstractButton>(&window, "按钮2")->click();
+    Say(QStringLiteral("listed=") + zu::Control<QWebEngineView>(&window, "超文本浏览框1")->url().toLocalFile());
+    QCoreApplication::exit(0);
+}
+
+void Key(int key) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) return;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+// A parent who uses the keyboard: from the run button into the list of names,
+// to the second name, and a pick.
+void PickWithKeys(zu::MainWindow& window) {
+    window.SelectPage(1);
+    zu::Control<QComboBox>(&window, "组合框1")->setCurrentText(zu::ToQString("张"));
+    zu::Control<QComboBox>(&window, "组合框22")->setCurrentText(QStringLiteral("50"));
+    zu::Control<QAbstractButton>(&window, "按钮2")->click();
+    auto* pane = zu::Control<QWebEngineView>(&window, "超文本浏览框1");
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, pane, poll] {
+        auto* page = zu::naming::PageOf(pane);
+        if (!page || page->Loading() || page->Names().empty()) return;
+        poll->stop();
+        window.activateWindow();
+        zu::Control<QWidget>(&window, "按钮2")->setFocus();
+        Key(Qt::Key_Tab);
+        const bool inPane = QApplication::focusWidget() && pane->isAncestorOf(QApplication::focusWidget());
+        Say(QStringLiteral("pane-focus=") + (inPane ? u'1' : u'0'));
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Return);
+        QTimer::singleShot(1000, &window, [&window] {
+            Say(QStringLiteral("copied=") + QGuiApplication::clipboard()->text());
+            auto* line = window.findChild<QLabel*>(QStringLiteral("messageLine"));
+            Say(QStringLiteral("message=") + (line && line->isVisible() ? line->text() : QString()));
+            QCoreApplication::exit(0);
+        });
+    });
+    poll->start(100);
+}
+
 // What the pane makes of a charset-less GBK list page, whatever the
 // desktop's language.
 void ReadBack(zu::MainWindow& window) {
     std::string links;
     for (const char* name : {"张伟", "李娜", "王芳"}) links += zu::naming::NameLink(name);
-    zu::naming::WritePage(zu::naming::PagePath(zu::RunDirectory(), zu::naming::kListPageFile),
+    zu::naming::WritePage(zu::naming::PagePath(zu::PageDirectory(), zu::naming::kListPageFile),
                           zu::naming::ListPage(links));
     auto* pane = zu::Control<QWebEngineView>(&window, "超文本浏览框1");
     QObject::connect(pane, &QWebEngineView::loadFinished, &window, [pane](bool) {
@@ -110,8 +177,12 @@ int main(int argc, char** argv) {
         if (mode == "dump") {
             Dump(window);
             QCoreApplication::exit(0);
+        } else if (mode == "run") {
+            RunOnce(window);
         } else if (mode == "readback") {
             ReadBack(window);
+        } else if (mode == "keyboard") {
+            PickWithKeys(window);
         } else if (mode == "names") {
             NameABaby(window, QString::fromLocal8Bit(file.c_str()));
         } else if (mode == "grab") {

@@ -146,9 +146,16 @@ void TestDecoration::everyButtonGetsItsPicturesOnce() {
             for (int x = 0; x < shot.width() && !drawn; ++x) drawn = shot.pixelColor(x, y) != background;
         QVERIFY2(drawn, c.name);
     }
-    // Badges have no action: the page buttons under them take the clicks.
-    QVERIFY(Find(&w.window, "按钮18")->testAttribute(Qt::WA_TransparentForMouseEvents));
-    QVERIFY(!Find(&w.window, "按钮8")->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Badges have no action: where their pictures show they take the click
+    // themselves; their transparent corners leave it to what lies beneath.
+    for (const char* badge : {"按钮13", "按钮18", "按钮19", "按钮24", "按钮27"}) {
+        QPushButton* b = Find(&w.window, badge);
+        QVERIFY2(!b->testAttribute(Qt::WA_TransparentForMouseEvents), badge);
+        QVERIFY2(!b->mask().isEmpty(), badge);
+    }
+    QVERIFY(Find(&w.window, "按钮18")->mask().contains(QPoint(20, 10)));  // the bubble
+    QVERIFY(!Find(&w.window, "按钮18")->mask().contains(QPoint(40, 44)));  // a transparent corner
+    QVERIFY(!Find(&w.window, "按钮24")->mask().contains(QPoint(100, 100)));  // the ribbon's empty part
     // A window without those buttons is left alone.
     QWidget empty;
     zu::SetupWindowImageButtons(&empty);

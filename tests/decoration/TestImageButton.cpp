@@ -118,6 +118,12 @@ void TestImageButton::statesFollowMouseKeyboardAndEnabled_data() {
         Enter(b);
         QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(60, 60));
+    }) << 1 << kHover;
+    QTest::newRow("press, release outside, leave") << Steps([](QPushButton* b) {
+        Enter(b);
+        QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(60, 60));
+        Leave(b);
     }) << 0 << normal;
     QTest::newRow("space held") << Steps([](QPushButton* b) {
         b->setFocus();

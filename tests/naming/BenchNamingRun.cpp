@@ -1,7 +1,9 @@
-// A timed scenario: a page-1 run of count 1000 (18 batches of 53 names)
-// against the loopback server, from the click on "按钮2" to the list page
-// shown in its pane. Prints each run and the median; it judges nothing.
+// A timed scenario: a page-1 run of count 1000 (18 batches of 53 names, 954
+// names in all, none of them twice, in the three-character mode) against the
+// loopback server, from the click on "按钮2" to the list page shown in its
+// pane. Prints each run and the median; it judges nothing.
 #include <QAbstractButton>
+#include <atomic>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -28,11 +30,21 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(home.path().toStdString() + "/temp");
     InstallRecordingSpeechEngine();
 
+    // A run lists each name once, so every reply of a run brings names of its
+    // own: 32 characters make 1024 given names, 954 of them in a run.
     test::LoopbackServer server;
-    std::vector<std::string> names;
-    for (int i = 0; i < 53; ++i) names.push_back(i % 2 ? "张伟明" : "李小龙");
-    const std::string body = test::ListReplyBody(names);
-    server.SetHandler([&body](const test::RecordedRequest&) { return test::HttpReply(body); });
+    const std::string given = "伟明小龙子涵国华丽芳建军秀英桂兰玉珍志强永刚海燕春梅文杰晓东雪红";
+    std::atomic<int> replies{0};
+    server.SetHandler([&](const test::RecordedRequest&) {
+        const int reply = replies++;
+        std::vector<std::string> names;
+        const int characters = static_cast<int>(given.size() / 2);
+        for (int i = 0; i < 53; ++i) {
+            const int k = reply % 18 * 53 + i;
+            names.push_back("张" + given.substr(2 * (k / characters % characters), 2) + given.substr(2 * (k % characters), 2));
+        }
+        return test::HttpReply(test::ListReplyBody(names));
+    });
     ServiceConfig config;
     config.listEndpoint = config.companyEndpoint = config.scoringEndpoint = server.baseAddress();
     SetConfig(config);
@@ -45,6 +57,7 @@ int main(int argc, char** argv) {
     test::WaitUntil([&] { return test::ShowsOwnPage(pane); });
     Control<QComboBox>(&window, "组合框1")->setCurrentText(ToQString("张"));
     Control<QComboBox>(&window, "组合框22")->setCurrentText(QStringLiteral("1000"));
+    Control<QAbstractButton>(&window, "单选框2")->setChecked(true);
 
     // The run ends with the pane loading the new page; the time stops when
     // that load has finished. Between runs the pane goes back to the blank

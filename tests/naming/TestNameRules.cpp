@@ -7,11 +7,20 @@
 
 using namespace zu::naming;
 
-TEST(TwoCharacterName, KeepsTheFirstFourBytes) {
+TEST(SurnameLength, CompoundSurnamesAreTwoCharacters) {
+    for (std::string_view compound : {"欧阳", "司马", "诸葛", "上官"}) EXPECT_EQ(SurnameLength(compound), 4u) << compound;
+    // Anything else counts as one character, as the rules always did.
+    for (std::string_view other : {"张", "", "欧", "张王", "欧阳娜", "ab"}) EXPECT_EQ(SurnameLength(other), 2u) << other;
+}
+
+TEST(TwoCharacterName, KeepsTheSurnameAndOneCharacter) {
     EXPECT_EQ(TwoCharacterName("张伟明"), "张伟");
     EXPECT_EQ(TwoCharacterName("张"), "张");
-    EXPECT_EQ(TwoCharacterName("欧阳娜娜"), "欧阳");  // a two-character surname alone
+    EXPECT_EQ(TwoCharacterName("欧阳娜娜"), "欧阳");  // a surname box of one character: the first four bytes
     EXPECT_EQ(TwoCharacterName(""), "");
+    EXPECT_EQ(TwoCharacterName("欧阳娜娜", 4), "欧阳娜");
+    EXPECT_EQ(TwoCharacterName("司马光", 4), "司马光");
+    EXPECT_EQ(TwoCharacterName("欧阳", 4), "欧阳");
 }
 
 TEST(GenerationName, ReplacesTheFirstGivenNameCharacterOnce) {
@@ -34,6 +43,26 @@ TEST(GenerationName, ReplacesTheFirstGivenNameCharacterOnce) {
     }
 }
 
+TEST(GenerationName, GoesAfterACompoundSurname) {
+    struct Case {
+        std::string_view decoded, generation, name;
+    };
+    const Case cases[] = {
+        {"欧阳言沐", "德", "欧阳德沐"},
+        {"欧阳修", "德", "欧阳德"},
+        {"欧阳阳明", "德", "欧阳德明"},  // the surname's own character is never the one replaced
+        {"欧阳娜娜", "德", "欧阳德娜"},
+        {"欧阳言沐", "", "欧阳沐"},
+        {"欧阳言沐", "德文", "欧阳德文沐"},
+        {"欧阳", "德", "欧阳"},          // no given name: nothing to replace
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.decoded) + "/" + std::string(c.generation));
+        EXPECT_EQ(GenerationName(c.decoded, c.generation, 4), c.name);
+        EXPECT_EQ(GenerationRules(std::string(c.generation), 4).name(std::string(c.decoded)), c.name);
+    }
+}
+
 TEST(BlendParentCharacter, PutsTheChosenParentCharacterInTheGivenName) {
     const ParentInputs boy{"王", "建国", "丽华", "男"};
     const ParentInputs girl{"王", "建国", "丽华", "女"};
@@ -53,8 +82,10 @@ TEST(BlendParentCharacter, PutsTheChosenParentCharacterInTheGivenName) {
         {"a repeated character: the first is replaced", "王涵涵", boy, {2, 3, 2}, "王国涵", "王国"},
         {"a candidate without the surname stays whole", "李子涵", boy, {2, 3, 1}, "王国子涵", "王国"},
         {"a one-character parent name", "王子涵", ParentInputs{"王", "强", "", "男"}, {2, 3, 1}, "王强涵", "王强"},
-        {"a two-character surname", "欧阳子涵", ParentInputs{"欧阳", "建国", "", "男"}, {2, 3, 1}, "欧阳国涵",
-         "欧阳"},
+        {"a compound surname", "欧阳子涵", ParentInputs{"欧阳", "建国", "", "男"}, {2, 3, 1}, "欧阳国涵",
+         "欧阳国"},
+        {"a compound surname, last position", "司马子涵", ParentInputs{"司马", "", "丽华", "女"}, {1, 4, 2},
+         "司马子华", "司马子"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

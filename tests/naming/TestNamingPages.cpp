@@ -2,6 +2,7 @@
 // real WebEngine panes: runs of pages 1, 2, 7 and 5, the retry question,
 // scoring, picks and the panes' navigation guard.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -93,6 +94,16 @@ class TestNamingPages : public QObject, public WindowDriver {
     bool Enabled(std::string_view name) const { return C(name)->isEnabled(); }
     bool Visible(std::string_view name) const { return !C(name)->isHidden(); }
     Strings Spoken() const { return speech_->SpokenTexts(); }
+    // What the message line shows; empty while it is hidden.
+    std::string Message() const {
+        auto* line = W()->findChild<QLabel*>(QStringLiteral("messageLine"));
+        return line && line->isVisible() ? ToGbk(line->text()) : std::string();
+    }
+    // What a screen reader reads as the control's name.
+    std::string AccessibleName(std::string_view name) const {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(C(name));
+        return a ? ToGbk(a->text(QAccessible::Name)) : std::string();
+    }
     Strings Targets() const {
         Strings out;
         for (const RecordedRequest& r : server_->Requests()) out.push_back(r.target);
@@ -169,7 +180,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("50, two characters") << "50" << true << 1 << 50 << "55|55" << Q("张伟");
         QTest::newRow("200, three characters") << "200" << false << 3 << 200 << "205|205" << Q("张伟明");
+        // A count above the largest item of the list runs as 1000.
+        QTest::newRow("99999") << "99999" << false << 18 << 1000 << "1005|1005" << Q("张伟明");
+        // No count: one request; the bar ends still and full.
         QTest::newRow("not a number") << Q("很多") << true << 1 << 0 << "5|5" << Q("张伟");
+        QTest::newRow("0") << "0" << true << 1 << 0 << "5|5" << Q("张伟");
     }
     void babyRun() {
         QFETCH(QString, count);
@@ -184,20 +199,42 @@ private slots:
 
         QCOMPARE(Targets(), Strings(requests, BabyQuery()));
         auto* bar = C<QProgressBar>("进度条1");
-        QCOMPARE(bar->maximum(), maximum);
-        QCOMPARE(bar->value(), maximum);  // full
+        // Full and still: Qt draws an empty range (0..0) as a busy animation.
+        if (maximum > 0) QCOMPARE(bar->maximum(), maximum);
+        QVERIFY(bar->maximum() > bar->minimum());
+        QCOMPARE(bar->value(), bar->maximum());
         QCOMPARE(C<QLabel>("标签1")->text(), label);
         WaitShown("超文本浏览框1");
-        QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框1")), Strings(2 * requests, ToGbk(name)), 10000);
+        // Every reply repeats the name: it is listed once.
+        QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框1")), Strings{ToGbk(name)}, 10000);
         QCOMPARE(Spoken(), (Strings{"正在开始起名！请稍候！", "取名完毕！"}));
+        QCOMPARE(Message(), std::string("取名完毕！"));
         QCOMPARE(Caption("按钮2"), std::string("重新取名"));
+        QCOMPARE(AccessibleName("按钮2"), std::string("重新取名"));
         QVERIFY(!Visible("图片框4") && !Visible("标签1"));
         for (std::string_view c : {"超文本浏览框1", "组合框1", "组合框6", "组合框22", "单选框1", "单选框2", "按钮2"})
             QVERIFY2(Enabled(c), qPrintable(Q(c)));
         QCOMPARE(ReadSetting("Zu"), std::string("张"));
         QCOMPARE(ReadSetting("Zu4"), ToGbk(count));
+        QCOMPARE(ReadFile(RunDirectory() + "/temp/liebiao.html"), naming::ListPage(naming::NameLink(ToGbk(name))));
+    }
+
+    // A name that comes again, in the same reply or a later batch, is listed
+    // once, where it first came; the progress still counts every piece.
+    void repeatedNamesListedOnce() {
+        FillBabyPage("200", false);
+        server_->Enqueue(HttpReply(ListReplyBody({"张伟明", "张小红", "张伟明"})));
+        server_->Enqueue(HttpReply(ListReplyBody({"张小红", "张三丰", "张伟明"})));
+        server_->Enqueue(HttpReply(ListReplyBody({"张三丰", "张伟明", "张一一"})));
+        LabelSampler labels(C<QLabel>("标签1"));
+        Click("按钮2");
+        WaitShown("超文本浏览框1");
+        QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框1")), (Strings{"张伟明", "张小红", "张三丰", "张一一"}),
+                                  10000);
+        QVERIFY(labels.values().contains(QStringLiteral("205|9")));
+        QCOMPARE(labels.values().back(), QStringLiteral("205|205"));
         std::string links;
-        for (int i = 0; i < 2 * requests; ++i) links += naming::NameLink(ToGbk(name));
+        for (const char* name : {"张伟明", "张小红", "张三丰", "张一一"}) links += naming::NameLink(name);
         QCOMPARE(ReadFile(RunDirectory() + "/temp/liebiao.html"), naming::ListPage(links));
     }
 
@@ -219,11 +256,21 @@ private slots:
         }
     }
 
+    void emptySurname_data() {
+        QTest::addColumn<bool>("soundOff");
+        QTest::newRow("sound on") << false;
+        QTest::newRow("sound off") << true;
+    }
     void emptySurname() {
+        QFETCH(bool, soundOff);
+        SetSoundOff(soundOff);
         FillBabyPage("50", true);
         Set("组合框1", "");
         Click("按钮2");
-        QCOMPARE(Spoken(), Strings{"姓氏·不能为空·请输入·"});
+        SetSoundOff(false);
+        QCOMPARE(Spoken(), soundOff ? Strings{} : Strings{"姓氏·不能为空·请输入·"});
+        // Seen whether or not it is heard, as long as it is current.
+        QCOMPARE(Message(), std::string("姓氏，不能为空，请输入。"));
         QVERIFY(server_->Requests().empty());
         QCOMPARE(Caption("按钮2"), std::string("开始起名"));
         QVERIFY(Enabled("超文本浏览框1"));
@@ -397,7 +444,9 @@ private slots:
         QCOMPARE(server_->Requests()[1].target, std::string("/show.asp?youname1=张&youname2=三&btnAdd="));
         QVERIFY(WaitUntil([&] { return !Spoken().empty(); }));
         QCOMPARE(Spoken(), Strings{"张三"});
+        QVERIFY(speech_->Calls().back() == SpeechCall::SpokenName("张三"));  // read as a name
         QCOMPARE(QGuiApplication::clipboard()->text(), Q("张三"));
+        QCOMPARE(Message(), std::string("已复制「张三」，评分见「姓名评分」"));
         WaitShown("超文本浏览框3");
         QCOMPARE(ReadFile(RunDirectory() + "/temp/xingmingfengxi.htm"), naming::AnalysisPage(analysis));
         // No window opened; the list and the page in view stay.
@@ -560,7 +609,10 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::newRow("three characters") << Q("张三丰") << Q("/show.asp?youname1=张&youname2=三丰&btnAdd=");
         QTest::newRow("two characters") << Q("张三") << Q("/show.asp?youname1=张&youname2=三&btnAdd=");
-        QTest::newRow("four characters") << Q("欧阳娜娜") << QString();
+        // A compound surname and the rest.
+        QTest::newRow("compound surname, two given") << Q("欧阳娜娜") << Q("/show.asp?youname1=欧阳&youname2=娜娜&btnAdd=");
+        QTest::newRow("compound surname, one given") << Q("欧阳修") << Q("/show.asp?youname1=欧阳&youname2=修&btnAdd=");
+        QTest::newRow("four characters") << Q("张王娜娜") << QString();
         QTest::newRow("one character") << Q("张") << QString();
         QTest::newRow("empty") << QString() << QString();
     }
@@ -638,7 +690,7 @@ private slots:
         expected << QStringLiteral("50|50");
         QCOMPARE(labels.values(), expected);
         WaitShown("超文本浏览框2");
-        QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框2")), Strings(50, ToGbk(name)), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框2")), Strings{ToGbk(name)}, 10000);
         QCOMPARE(Spoken(), (Strings{"正在亲子起名！请稍候！", "取名完毕！"}));
         QCOMPARE(ReadSetting("Zu1"), std::string("王"));
         QCOMPARE(ReadSetting("Zu2"), std::string("建国"));
@@ -762,6 +814,136 @@ private slots:
         QCOMPARE(Caption("按钮28"), std::string("重新取名"));
     }
 
+    // ---- Compound surnames on pages 1, 2, 7 and 4 --------------------------
+
+    // Every rule counts from the end of the whole surname: the two-character
+    // mode keeps the surname and one character, the generation and parent
+    // characters go after the surname, and a pick scores the compound surname
+    // as the surname. A one-character surname behaves as before.
+    void compoundSurnames_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("extra");  // page 7: generation character; page 2: father's name
+        QTest::addColumn<bool>("two");
+        QTest::addColumn<QStringList>("reply");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("scored");  // the scoring query of a pick of the first name
+        QTest::newRow("page 1, two characters, 欧阳")
+            << 1 << Q("欧阳") << QString() << true << QStringList{Q("欧阳娜娜"), Q("欧阳修")}
+            << QStringList{Q("欧阳娜"), Q("欧阳修")} << Q("youname1=欧阳&youname2=娜");
+        QTest::newRow("page 1, two characters, 司马") << 1 << Q("司马") << QString() << true
+                                                       << QStringList{Q("司马光明")} << QStringList{Q("司马光")}
+                                                       << Q("youname1=司马&youname2=光");
+        QTest::newRow("page 1, three characters, 欧阳")
+            << 1 << Q("欧阳") << QString() << false << QStringList{Q("欧阳娜娜")} << QStringList{Q("欧阳娜娜")}
+            << Q("youname1=欧阳&youname2=娜娜");
+        QTest::newRow("page 1, one-character surname") << 1 << Q("张") << QString() << true
+                                                        << QStringList{Q("张伟明")} << QStringList{Q("张伟")}
+                                                        << Q("youname1=张&youname2=伟");
+        QTest::newRow("page 7, 欧阳") << 7 << Q("欧阳") << Q("德") << true
+                                      << QStringList{Q("欧阳言沐"), Q("欧阳伯昌"), Q("欧阳阳明")}
+                                      << QStringList{Q("欧阳德沐"), Q("欧阳德昌"), Q("欧阳德明")}
+                                      << Q("youname1=欧阳&youname2=德沐");
+        QTest::newRow("page 7, one-character surname") << 7 << Q("张") << Q("德") << true
+                                                        << QStringList{Q("张伟明")} << QStringList{Q("张德明")}
+                                                        << Q("youname1=张&youname2=德明");
+        QTest::newRow("page 2, two characters, 欧阳") << 2 << Q("欧阳") << Q("建国") << true
+                                                       << QStringList{Q("欧阳子涵")} << QStringList{Q("欧阳国")}
+                                                       << Q("youname1=欧阳&youname2=国");
+        QTest::newRow("page 2, three characters, 欧阳") << 2 << Q("欧阳") << Q("建国") << false
+                                                         << QStringList{Q("欧阳子涵")} << QStringList{Q("欧阳国涵")}
+                                                         << Q("youname1=欧阳&youname2=国涵");
+    }
+    void compoundSurnames() {
+        QFETCH(int, page);
+        QFETCH(QString, surname);
+        QFETCH(QString, extra);
+        QFETCH(bool, two);
+        QFETCH(QStringList, reply);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, scored);
+        Strings replyNames, expected;
+        for (const QString& n : reply) replyNames.push_back(ToGbk(n));
+        for (const QString& n : listed) expected.push_back(ToGbk(n));
+        AnswerList(replyNames);
+        std::string_view pane;
+        if (page == 1) {
+            FillBabyPage("50", two);
+            C<QComboBox>("组合框1")->setEditText(surname);
+            Click("按钮2");
+            pane = "超文本浏览框1";
+        } else if (page == 7) {
+            C<QComboBox>("组合框24")->setEditText(surname);
+            C<QComboBox>("组合框25")->setEditText(extra);
+            Set("组合框8", "50");
+            Click("按钮28");
+            pane = "超文本浏览框5";
+        } else {
+            naming::SetBlendChoiceSource([] { return naming::BlendChoices{2, 3, 1}; });
+            C<QComboBox>("组合框19")->setEditText(surname);
+            C<QComboBox>("组合框20")->setEditText(extra);
+            Set("组合框14", "男");
+            Set("组合框23", "50");
+            Check(two ? "单选框3" : "单选框4");
+            Click("按钮7");
+            pane = "超文本浏览框2";
+        }
+        WaitShown(pane);
+        QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane(pane)), expected, 10000);
+        server_->SetHandler([](const RecordedRequest&) { return HttpReply(ScoringReplyBody("x", "<b>A</b>")); });
+        const std::size_t before = server_->Requests().size();
+        ClickLink(Pane(pane), 0);
+        QVERIFY(WaitUntil([&] { return server_->Requests().size() > before; }));
+        QCOMPARE(server_->Requests().back().target, "/show.asp?" + ToGbk(scored) + "&btnAdd=");
+    }
+
+    // ---- The keyboard ---------------------------------------------------
+
+    // Tab reaches the list pane, where the first name is chosen; the arrow
+    // keys choose another, Enter picks it as a click would, and a screen
+    // reader is told which name is chosen. Tab leaves the pane at once.
+    void keyboardPick() {
+        FillBabyPage("50", false);
+        AnswerList({"张三丰", "张无忌", "张翠山"});
+        Click("按钮2");
+        WaitShown("超文本浏览框1");
+        QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框1")).size(), std::size_t{3}, 10000);
+        server_->SetHandler([](const RecordedRequest&) { return HttpReply(ScoringReplyBody("x", "<b>A</b>")); });
+        C<QTabWidget>("选择夹1")->setCurrentIndex(1);
+        W()->activateWindow();
+        QWebEngineView* pane = Pane("超文本浏览框1");
+        // The pane is the next stop after the run button.
+        C("按钮2")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* inPane = QApplication::focusWidget();
+        QVERIFY2(inPane && pane->isAncestorOf(inPane), "Tab reaches the list pane");
+        QCOMPARE(AccessibleName("超文本浏览框1"), std::string("宝宝取名结果：张三丰"));
+
+        QTest::keyClick(inPane, Qt::Key_Return);
+        QVERIFY(WaitUntil([&] { return QGuiApplication::clipboard()->text() == Q("张三丰"); }));
+        QVERIFY(WaitUntil([&] { return server_->Requests().size() >= 2; }));
+        QCOMPARE(server_->Requests().back().target, std::string("/show.asp?youname1=张&youname2=三丰&btnAdd="));
+
+        QTest::keyClick(inPane, Qt::Key_Down);
+        QTest::keyClick(inPane, Qt::Key_Down);
+        QTest::keyClick(inPane, Qt::Key_Up);
+        QCOMPARE(AccessibleName("超文本浏览框1"), std::string("宝宝取名结果：张无忌"));
+        QTRY_VERIFY_WITH_TIMEOUT(!RunScript(pane, QStringLiteral("document.links[1].style.outline")).toString().isEmpty(),
+                                 5000);
+        QVERIFY(RunScript(pane, QStringLiteral("document.links[0].style.outline")).toString().isEmpty());
+        QTest::keyClick(inPane, Qt::Key_Enter);
+        QVERIFY(WaitUntil([&] { return QGuiApplication::clipboard()->text() == Q("张无忌"); }));
+        QCOMPARE(Message(), std::string("已复制「张无忌」，评分见「姓名评分」"));
+        QCOMPARE(Spoken().back(), std::string("张无忌"));
+
+        // One Tab and the focus is out of the pane, whatever the number of names.
+        QTest::keyClick(inPane, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() && !pane->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(C<QTabWidget>("选择夹1")->currentIndex(), 1);
+        // The page itself stays as written.
+        QCOMPARE(ReadFile(RunDirectory() + "/temp/liebiao.html").find("outline"), std::string::npos);
+    }
+
     // ---- The shared list page file --------------------------------------
 
     void otherPanesKeepTheirDocuments() {
@@ -799,7 +981,7 @@ private slots:
         QCOMPARE(clicks, 1);
         QCOMPARE(Targets(), Strings(3, BabyQuery()));
         WaitShown("超文本浏览框1");
-        QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框1")), Strings(3, "张伟明"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框1")), Strings{"张伟明"}, 10000);
         QVERIFY(LinkTexts(Pane("超文本浏览框5")).empty());
         QCOMPARE(Caption("按钮28"), std::string("开始起名"));
     }
@@ -831,9 +1013,9 @@ private slots:
         QCOMPARE(bar->maximum(), 306);
         QCOMPARE(bar->value(), 306);
         WaitShown("超文本浏览框4");
+        // Six fetches of the same names: each listed once.
         Strings expected;
-        for (int i = 0; i < 6; ++i)
-            for (const std::string& n : names) expected.push_back(n + "有限公司");
+        for (const std::string& n : names) expected.push_back(n + "有限公司");
         QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框4")), expected, 10000);
 
         // A company name is scored without "有限公司".

@@ -103,16 +103,13 @@ private slots:
                                               page.size() - naming::kListPageHead.size() - naming::PageTail().size());
         QVERIFY(naming::ResultChecks(links));
         const Strings names = ListedNames("超文本浏览框1");
-        QVERIFY2(names.size() >= 150, qPrintable(QString::number(names.size())));
         for (const std::string& name : names) {
             QVERIFY2(name.size() == 6 && name.rfind("张", 0) == 0, qPrintable(Q(name)));
             QVERIFY2(name.substr(2, 2) != name.substr(4, 2), qPrintable(Q(name)));
         }
-        // No name twice within a batch; the later batches bring new names.
-        const std::size_t batch = names.size() / 3;
-        for (std::size_t from = 0; from + batch <= names.size(); from += batch)
-            QCOMPARE(std::set<std::string>(names.begin() + from, names.begin() + from + batch).size(), batch);
-        QVERIFY(std::set<std::string>(names.begin(), names.end()).size() > 2 * batch);
+        // Each name listed once; the later batches bring names the first did not.
+        QCOMPARE(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+        QVERIFY2(names.size() > 53, qPrintable(QString::number(names.size())));
 
         ClickLink(Pane("超文本浏览框1"), 0);
         QVERIFY(WaitUntil([&] { return QGuiApplication::clipboard()->text() == Q(names[0]); }));
@@ -160,7 +157,10 @@ private slots:
         Click("按钮28");
         QVERIFY(WaitUntil([&] { return speech_->SpokenTexts().size() >= 2; }, 30000));
         const Strings names = ListedNames("超文本浏览框5");
-        QVERIFY2(names.size() >= 50, qPrintable(QString::number(names.size())));
+        // 53 candidates, each once with the generation character in place of
+        // its first given-name character (which makes some of them alike).
+        QVERIFY2(names.size() >= 30, qPrintable(QString::number(names.size())));
+        QCOMPARE(std::set<std::string>(names.begin(), names.end()).size(), names.size());
         for (const std::string& name : names)
             QVERIFY2(name.rfind("李", 0) == 0 && Contains(name.substr(2), "德"), qPrintable(Q(name)));
     }

@@ -29,7 +29,12 @@ TEST(SplitFullName, SplitsSixAndFourByteNames) {
         {"张三", Parts{{"张", "三"}}},
         {"张三丰", Parts{{"张", "三丰"}}},
         {"abcd", Parts{{"ab", "cd"}}},  // ASCII halves of two bytes
-        {"欧阳娜娜", std::nullopt},
+        {"欧阳娜娜", Parts{{"欧阳", "娜娜"}}},  // a compound surname and the rest
+        {"欧阳修", Parts{{"欧阳", "修"}}},
+        {"司马光", Parts{{"司马", "光"}}},
+        {"欧阳", Parts{{"欧", "阳"}}},          // a compound surname alone reads as before
+        {"欧阳修文德", std::nullopt},
+        {"张三丰丰", std::nullopt},
         {"张", std::nullopt},
         {"", std::nullopt},
         {" 张三", std::nullopt},  // not trimmed: 5 bytes

@@ -5,7 +5,7 @@
 #include "app/platform/process.h"
 
 int main(int, char** argv) {
-    std::string self = argv[0];
-    self = self.substr(self.rfind('/') + 1);
-    return zu::EndProcessByName(self) ? 1 : 0;
+    const std::string path = argv[0];
+    const auto slash = path.rfind('/');
+    return zu::EndProcessByName(path.substr(slash + 1), path.substr(0, slash)) ? 1 : 0;
 }

@@ -44,32 +44,58 @@ TEST_F(EndProcessByNameTest, EndsOneProcessOfThatNamePerCallIgnoringCase) {
 
     std::string upper = name;
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    ASSERT_TRUE(EndProcessByName(upper));
+    ASSERT_TRUE(EndProcessByName(upper, folder.path()));
     std::this_thread::sleep_for(50ms);
     EXPECT_NE(Running(children[0].pid), Running(children[1].pid)) << "exactly one of the two ended";
 
-    ASSERT_TRUE(EndProcessByName(name));
+    ASSERT_TRUE(EndProcessByName(name, folder.path()));
     for (auto& c : children) {
         const int status = test::Wait(c);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
     children.clear();
-    EXPECT_FALSE(EndProcessByName(name));
+    EXPECT_FALSE(EndProcessByName(name, folder.path()));
 }
 
 TEST_F(EndProcessByNameTest, OnlyTheWholeFileNameMatches) {
     children.push_back(StartSleeper());
     const std::string other[] = {"", name.substr(1), name + "x", name + ".exe", folder.path() + "/" + name,
                                  " " + name};
-    for (const auto& candidate : other) EXPECT_FALSE(EndProcessByName(candidate)) << "'" << candidate << "'";
+    for (const auto& candidate : other) EXPECT_FALSE(EndProcessByName(candidate, folder.path())) << "'" << candidate << "'";
     EXPECT_TRUE(Running(children[0].pid));
+}
+
+// Only the program's own processes: a process of that name whose file lies
+// in another folder is another program, and it survives.
+TEST_F(EndProcessByNameTest, OnlyAProcessWhoseFileLiesInTheDirectory) {
+    test::TempFolder elsewhere;
+    auto other = test::Spawn(elsewhere.CopyAs("/bin/sleep", name), {"1000"});
+    for (int i = 0; i < 200 && test::ProcessState(other.pid) != 'S'; ++i) std::this_thread::sleep_for(5ms);
+    children.push_back(other);
+    ASSERT_TRUE(Running(other.pid));
+    EXPECT_FALSE(EndProcessByName(name, folder.path()));
+    EXPECT_FALSE(ProcessRuns(name, folder.path()));
+    EXPECT_TRUE(ProcessRuns(name, elsewhere.path()));
+
+    children.push_back(StartSleeper());
+    // The folder as given, or with a trailing "/", or through a link to it.
+    const std::string link = elsewhere.path() + "/link-to-folder";
+    std::filesystem::create_directory_symlink(folder.path(), link);
+    EXPECT_TRUE(ProcessRuns(name, link));
+    EXPECT_TRUE(ProcessRuns(name, folder.path() + "/"));
+    ASSERT_TRUE(EndProcessByName(name, link));
+    const int status = test::Wait(children[1]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    children.pop_back();
+    EXPECT_TRUE(Running(other.pid));
+    EXPECT_FALSE(EndProcessByName(name, ""));
 }
 
 TEST_F(EndProcessByNameTest, AProcessThatEndedAlreadyIsNotEndedAgain) {
     auto child = test::Spawn(sleeper, {"0"});
     for (int i = 0; i < 400 && test::ProcessState(child.pid) != 'Z'; ++i) std::this_thread::sleep_for(5ms);
     ASSERT_EQ(test::ProcessState(child.pid), 'Z');
-    EXPECT_FALSE(EndProcessByName(name));
+    EXPECT_FALSE(EndProcessByName(name, folder.path()));
     test::Wait(child);
 }
 
@@ -92,7 +118,7 @@ TEST_F(EndProcessByNameTest, LeavesOtherUsersProcessesAlone) {
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 200 && test::ProcessState(pid) != 'S'; ++i) std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(Running(pid));
-    EXPECT_FALSE(EndProcessByName(name));
+    EXPECT_FALSE(EndProcessByName(name, folder.path()));
     EXPECT_TRUE(Running(pid));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

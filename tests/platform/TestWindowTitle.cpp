@@ -74,17 +74,26 @@ TEST_F(WindowTitleTest, EndsTheOwnerOfTheWindowWithThatTitleIgnoringCase) {
     AddWindow("Other window", getpid());
     AddWindow(title, children[0].pid);
 
-    EXPECT_FALSE(EndProcessByName("zu宝宝取名软件v1.0"));
-    ASSERT_TRUE(EndProcessByName("zu宝宝取名软件v1.0-" + std::to_string(getpid())));
+    EXPECT_FALSE(EndProcessByName("zu宝宝取名软件v1.0", folder.path()));
+    ASSERT_TRUE(EndProcessByName("zu宝宝取名软件v1.0-" + std::to_string(getpid()), folder.path()));
     const int status = test::Wait(children[0]);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     children.clear();
 }
 
+TEST_F(WindowTitleTest, AWindowOfAProgramFromAnotherFolderIsPassedOver) {
+    children.push_back(StartOwner());
+    const std::string title = "empty";
+    AddWindow(title, children[0].pid);
+    test::TempFolder runDirectory;
+    EXPECT_FALSE(EndProcessByName(title, runDirectory.path()));
+    EXPECT_EQ(test::ProcessState(children[0].pid), 'S');
+}
+
 TEST_F(WindowTitleTest, AWindowOfTheCallingProcessIsPassedOver) {
     const std::string title = "Own window " + std::to_string(getpid());
     AddWindow(title, getpid());
-    EXPECT_FALSE(EndProcessByName(title));
+    EXPECT_FALSE(EndProcessByName(title, folder.path()));
 }
 
 TEST_F(WindowTitleTest, NoWindowLookupWithTheOffscreenPlatform) {
@@ -92,7 +101,7 @@ TEST_F(WindowTitleTest, NoWindowLookupWithTheOffscreenPlatform) {
     const std::string title = "Offscreen " + std::to_string(getpid());
     AddWindow(title, children[0].pid);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    EXPECT_FALSE(EndProcessByName(title));
+    EXPECT_FALSE(EndProcessByName(title, folder.path()));
     EXPECT_EQ(test::ProcessState(children[0].pid), 'S');
 }
 

@@ -352,20 +352,14 @@ TEST(RegistryFilePath, FollowsXdgConfigHome) {
     setenv("HOME", oldHome.c_str(), 1);
 }
 
-// Starts the writer child with the test hook that stops it after its temporary
-// file is complete and before it renames it over the registry file.
+// Starts the writer child, which stops itself after its temporary file is
+// complete and before it renames it over the registry file.
 pid_t StartStoppedWriter(const std::string& path, const std::string& value) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.emplace_back("ZU_REGISTRY_STOP_BEFORE_RENAME=1");
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
     std::string program = ZU_REGISTRY_WRITER;
     std::vector<char*> argv{program.data(), const_cast<char*>(path.c_str()), const_cast<char*>(value.c_str()),
                             nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
     return pid;
 }
 

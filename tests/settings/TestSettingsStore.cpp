@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "ScopedConfigHome.h"
 #include "settings/config.h"
@@ -68,6 +71,48 @@ TEST(RunDirectory, IsTheProgramFolderUnlessSetWithoutTrailingSlash) {
     SetRunDirectory("/tmp/zu-run/");
     EXPECT_EQ(RunDirectory(), "/tmp/zu-run");
     SetRunDirectory(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+}
+
+// Sets (or, for nullptr, unsets) an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(PageDirectory, IsTheRunDirectoryWhereTheUserMayWriteItElseTheUsersOwnFolder) {
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    SetRunDirectory(program);
+    EXPECT_TRUE(RunDirectoryWritable());  // the build folder
+    EXPECT_EQ(PageDirectory(), program);
+    SetRunDirectory("/proc/zu-no-such-folder");
+    EXPECT_FALSE(RunDirectoryWritable());
+
+    struct Case {
+        const char *runtime, *cache, *home, *expected;
+    };
+    const Case cases[] = {
+        {"/run/user/1000", "/home/u/.cache", "/home/u", "/run/user/1000/ZuZIvi"},
+        {nullptr, "/home/u/.cache", "/home/u", "/home/u/.cache/ZuZIvi"},
+        {"", "", "/home/u", "/home/u/.cache/ZuZIvi"},
+        // Relative folders are not folders of the user's.
+        {"run/user", "cache", "/home/u", "/home/u/.cache/ZuZIvi"},
+    };
+    SetRunDirectory(program);
+    SetRunDirectoryWritable(false);
+    for (const Case& c : cases) {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime), cache("XDG_CACHE_HOME", c.cache), home("HOME", c.home);
+        EXPECT_EQ(PageDirectory(), c.expected) << (c.runtime ? c.runtime : "(unset)");
+    }
+    SetRunDirectoryWritable(std::nullopt);
+    EXPECT_EQ(PageDirectory(), program);
 }
 
 }  // namespace

@@ -60,11 +60,47 @@ TEST(VoicePrompt, PromptsFromSeveralThreadsAreAllRecordedWhole) {
     EXPECT_EQ(engine.SpokenTexts(), std::vector<std::string>(kThreads * kPrompts, "公司"));
 }
 
+TEST(VoicePrompt, MessageLineShowsEveryPromptWrittenWhateverTheSound) {
+    auto& engine = InstallRecordingSpeechEngine();
+    std::vector<std::string> shown;
+    SetMessageLine([&shown](const std::string& gbk) { shown.push_back(gbk); });
+    for (const bool off : {false, true}) {
+        SetSoundOff(off);
+        VoicePrompt("姓氏·不能为空·请输入·");
+        VoicePrompt("");
+        VoicePromptName("欧阳娜娜");  // a name is shown by the one who speaks it
+        ShowMessage("已复制「欧阳娜娜」");
+    }
+    SetMessageLine({});
+    SetSoundOff(false);
+    VoicePrompt("取名完毕！");
+    const std::vector<std::string> once = {"姓氏，不能为空，请输入。", "", "已复制「欧阳娜娜」"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(shown, twice);
+    // Sound off: only the first round was spoken, the name as a name.
+    EXPECT_THAT(engine.Calls(), ElementsAreArray({kStop, kRate1, SpeechCall::Spoken("姓氏·不能为空·请输入·"), kStop,
+                                                  kRate1, kStop, kRate1, SpeechCall::SpokenName("欧阳娜娜"), kStop,
+                                                  kRate1, SpeechCall::Spoken("取名完毕！")}));
+}
+
+TEST(WrittenPrompt, PausesBecomeCommasAndTheLastAFullStop) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"很抱歉·取名遇到小问题·你是否需要重新取名·", "很抱歉，取名遇到小问题，你是否需要重新取名。"},
+        {"重新取名失败·请检查是否网络是否连接·", "重新取名失败，请检查是否网络是否连接。"},
+        {"请选择您要取名模式·", "请选择您要取名模式。"},
+        {"正在开始起名！请稍候！", "正在开始起名！请稍候！"},
+        {"", ""},
+    };
+    for (const auto& [spoken, written] : cases) EXPECT_EQ(WrittenPrompt(spoken), written) << spoken;
+}
+
 TEST(SpeechEngineSlot, InstallingNothingLeavesASilentEngine) {
     InstallSpeechEngine(nullptr);
     Speech().Stop();
     Speech().SetRate(1);
     Speech().Speak("无声");
+    Speech().SpeakName("无声");
 }
 
 EspeakVoice Voice(std::string name, std::string language) { return {"x/" + language, std::move(name), language}; }
@@ -85,11 +121,16 @@ INSTANTIATE_TEST_SUITE_P(
     Voices, ChineseVoiceChoice,
     ::testing::Values(
         // The voices of eSpeak NG 1.51 in the order it lists them.
+        // The pinyin voice, although listed after the one that reads Latin as English.
         ChoiceCase{"espeakNg",
                    {Voice("English (Great Britain)", "en"), Voice("Chinese (Mandarin, latin as English)", "cmn"),
                     Voice("Chinese (Mandarin, latin as Pinyin)", "cmn-latn-pinyin"), Voice("Hakka Chinese", "hak"),
                     Voice("Chinese (Cantonese)", "yue")},
-                   1},
+                   2},
+        ChoiceCase{"noPinyinVoice",
+                   {Voice("English (Great Britain)", "en"), Voice("Chinese (Cantonese)", "yue"),
+                    Voice("Chinese (Mandarin, latin as English)", "cmn")},
+                   2},
         ChoiceCase{"mandarinListedAfterCantonese",
                    {Voice("Chinese (Cantonese)", "yue"), Voice("CHINESE (Mandarin)", "cmn")}, 1},
         ChoiceCase{"onlyNonMandarinChinese", {Voice("English", "en"), Voice("Chinese (Cantonese)", "yue")}, 1},
@@ -106,12 +147,15 @@ TEST(SpeakingRate, StepsOfAboutTenPercentAroundTheDefault) {
 }
 
 // These need eSpeak NG and its data (espeak-ng-data), which the project installs.
-TEST(EspeakNg, StartsWithTheMandarinVoice) {
+TEST(EspeakNg, StartsWithTheMandarinPinyinVoice) {
     const auto& status = EspeakNgStatus();
     ASSERT_TRUE(status.started);
     ASSERT_TRUE(status.chosen.has_value());
-    EXPECT_EQ(status.chosen->language, "cmn");
-    EXPECT_EQ(status.chosen->identifier, "sit/cmn");
+    EXPECT_EQ(status.chosen->language, "cmn-latn-pinyin");
+    EXPECT_EQ(status.chosen->identifier, "sit/cmn-Latn-pinyin");
+    EXPECT_TRUE(status.readsPinyin);
+    EXPECT_TRUE(status.speaksMandarin);
+    EXPECT_EQ(EspeakText(status, "取名完毕！", readings::TextKind::Sentence), "qu3 ming2 wan2 bi4.");
 }
 
 TEST(EspeakNg, EngineTakesEveryCallWithoutBlockingOrFailing) {
@@ -122,6 +166,7 @@ TEST(EspeakNg, EngineTakesEveryCallWithoutBlockingOrFailing) {
     engine->SetRate(-10);
     engine->Speak("设置成功");
     engine->Stop();
+    engine->SpeakName("欧阳娜娜");
     engine->Speak("");
     EXPECT_TRUE(EspeakNgStatus().started);
 }

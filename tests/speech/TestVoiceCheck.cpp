@@ -34,9 +34,10 @@ public:
     QColor colour() const { return link->palette().color(QPalette::WindowText); }
 };
 
-zu::EspeakStatus Started(std::string identifier, std::string name, std::string language) {
+// eSpeak NG started with this voice; `mandarin`: the prompts come out as Mandarin.
+zu::EspeakStatus Started(std::string identifier, std::string name, std::string language, bool mandarin = true) {
     zu::EspeakVoice voice{std::move(identifier), std::move(name), std::move(language)};
-    return {true, {voice}, voice};
+    return {true, {voice}, voice, voice.language == "cmn-latn-pinyin", mandarin};
 }
 
 }  // namespace
@@ -106,19 +107,27 @@ private slots:
     }
 
     void registryFollowsEspeak() {
-        zu::SyncVoiceRegistry(Started("sit/cmn", "Chinese (Mandarin, latin as English)", "cmn"));
-        const std::string token = kTokens + "ZuEspeakNG-sit-cmn\\";
+        zu::SyncVoiceRegistry(Started("sit/cmn-Latn-pinyin", "Chinese (Mandarin, latin as Pinyin)", "cmn-latn-pinyin"));
+        const std::string token = kTokens + "ZuEspeakNG-sit-cmn-Latn-pinyin\\";
         QCOMPARE(zu::RegistryReadText(CU, zu::kDefaultTokenIdPath),
                  "HKEY_LOCAL_MACHINE\\" + token.substr(0, token.size() - 1));
-        QCOMPARE(zu::RegistryReadText(LM, token), std::string("Chinese (Mandarin, latin as English)"));
-        QCOMPARE(zu::RegistryReadText(LM, token + "Identifier"), std::string("sit/cmn"));
-        QCOMPARE(zu::RegistryReadText(LM, token + "Language"), std::string("cmn"));
+        QCOMPARE(zu::RegistryReadText(LM, token), std::string("Chinese (Mandarin, latin as Pinyin)"));
+        QCOMPARE(zu::RegistryReadText(LM, token + "Identifier"), std::string("sit/cmn-Latn-pinyin"));
+        QCOMPARE(zu::RegistryReadText(LM, token + "Language"), std::string("cmn-latn-pinyin"));
         QVERIFY(zu::VoicesAvailable());
 
-        // Another voice replaces the first token.
-        zu::SyncVoiceRegistry(Started("gmw/en", "English (Great Britain)", "en"));
+        // Another voice that speaks Mandarin replaces the first token.
+        zu::SyncVoiceRegistry(Started("sit/cmn", "Chinese (Mandarin)", "cmn"));
         QCOMPARE(zu::RegistrySubkeys(LM, kTokens.substr(0, kTokens.size() - 1)),
-                 std::vector<std::string>{"ZuEspeakNG-gmw-en"});
+                 std::vector<std::string>{"ZuEspeakNG-sit-cmn"});
+
+        // A voice that reads the prompts in another language (Chinese
+        // characters as English letter names) is no voice for them.
+        zu::SyncVoiceRegistry(Started("sit/cmn", "Chinese (Mandarin, latin as English)", "cmn", false));
+        QCOMPARE(zu::RegistryReadText(CU, zu::kDefaultTokenIdPath), std::string());
+        QVERIFY(zu::RegistrySubkeys(LM, kTokens.substr(0, kTokens.size() - 1)).empty());
+        QVERIFY(!zu::VoicesAvailable());
+        zu::SyncVoiceRegistry(Started("gmw/en", "English (Great Britain)", "en"));
 
         // eSpeak NG cannot start: what was written before goes, and the check says so.
         zu::RegistryWriteText(LM, kTokens + "MS-Other\\CLSID", "{other}");
@@ -140,9 +149,13 @@ private slots:
         zu::SyncVoiceRegistry();
         Corner corner;
         zu::CheckVoiceSupport(&corner);
-        const bool started = zu::EspeakNgStatus().started && zu::EspeakNgStatus().chosen;
-        QCOMPARE(zu::VoicesAvailable(), started);
-        QVERIFY2(started, "eSpeak NG with espeak-ng-data is a dependency of the project");
+        const auto& status = zu::EspeakNgStatus();
+        QVERIFY2(status.started && status.chosen, "eSpeak NG with espeak-ng-data is a dependency of the project");
+        // The voice in use is the pinyin voice, and the prompts come out as Mandarin.
+        QCOMPARE(status.chosen->language, std::string("cmn-latn-pinyin"));
+        QVERIFY(status.readsPinyin && status.speaksMandarin);
+        QVERIFY(zu::VoicesAvailable());
+        QCOMPARE(corner.caption(), std::string("您的语音支持库已安装！"));
     }
 
     void pressOnTheLinkChecksAgain() {

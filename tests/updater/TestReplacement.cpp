@@ -107,7 +107,11 @@ TEST(WaitUntilEndedTest, ReturnsOnceTheProgramHasEnded) {
         killed = true;
         kill(pid, SIGKILL);
     });
-    WaitUntilEnded(dir.programName(), std::chrono::seconds(60));
+    // A program of that name elsewhere is not waited for.
+    RunDirectory elsewhere(dir.programName());
+    elsewhere.InstallProgram("elsewhere");
+    ASSERT_GT(elsewhere.StartWaitingProgram(), 0);
+    WaitUntilEnded(dir.programName(), dir.path(), std::chrono::seconds(60));
     const bool waitedForTheEnd = killed;
     killer.join();
     EXPECT_TRUE(waitedForTheEnd);

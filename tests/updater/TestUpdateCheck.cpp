@@ -27,6 +27,7 @@ struct CheckCase {
     bool silent;
     const char* note;  // the box shown, "" for none
     bool updaterStarted;
+    bool readOnly = false;  // the run directory may not be written (an installed program)
 };
 
 class UpdateCheckTest : public ::testing::TestWithParam<CheckCase> {
@@ -42,6 +43,7 @@ protected:
         });
     }
     void TearDown() override {
+        SetRunDirectoryWritable(std::nullopt);
         SetUpdateNoteBox({});
         SetConfig({});
     }
@@ -64,6 +66,7 @@ TEST_P(UpdateCheckTest, StartsTheUpdaterOnlyForAKnownDifferentVersion) {
         config.updateServer = "http://127.0.0.1:1";
     }
     SetConfig(config);
+    if (c.readOnly) SetRunDirectoryWritable(false);
 
     CheckForUpdate(c.silent);
 
@@ -81,6 +84,7 @@ TEST_P(UpdateCheckTest, StartsTheUpdaterOnlyForAKnownDifferentVersion) {
 
 const char* const kCurrent = "当前版本为最新。无需升级！";
 const char* const kUnknown = kVersionUnknownNote.data();
+const char* const kNewer = kNewerVersionNote.data();
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, UpdateCheckTest,
@@ -102,7 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"UnreachableSilent", Server::Unreachable, "", true, "", false},
         CheckCase{"UnreachableAsked", Server::Unreachable, "", false, kUnknown, false},
         CheckCase{"NoServerSilent", Server::NotConfigured, "", true, "", false},
-        CheckCase{"NoServerAsked", Server::NotConfigured, "", false, kUnknown, false}),
+        CheckCase{"NoServerAsked", Server::NotConfigured, "", false, kUnknown, false},
+        // An installed program: the updater could not replace its file, so a
+        // different version is only told when the user asked.
+        CheckCase{"ReadOnlyNewerSilent", Server::Answers, "@@1.1##", true, "", false, true},
+        CheckCase{"ReadOnlyNewerAsked", Server::Answers, "@@1.1##", false, kNewer, false, true},
+        CheckCase{"ReadOnlySameAsked", Server::Answers, "@@1.0##", false, kCurrent, false, true},
+        CheckCase{"ReadOnlyUnknownAsked", Server::Answers, "@@##", false, kUnknown, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateCheckTest, MissingUpdaterFileReturnsQuietly) {
@@ -157,6 +167,16 @@ TEST_F(UpdaterFileTest, DeleteRemovesTheFileAndAMissingFileIsFine) {
     EXPECT_FALSE(std::filesystem::exists(UpdaterFilePath()));
     DeleteUpdaterFile();
     EXPECT_TRUE(dir.FileNames().empty());
+}
+
+TEST_F(UpdaterFileTest, ReadOnlyRunDirectoryKeepsItsFiles) {
+    test::WriteWholeFile(UpdaterFilePath(), "a file the program may not touch", 0755);
+    SetRunDirectoryWritable(false);
+    WriteUpdaterFile();
+    DeleteUpdaterFile();
+    SetRunDirectoryWritable(std::nullopt);
+    EXPECT_EQ(test::ReadWholeFile(UpdaterFilePath()), "a file the program may not touch");
+    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"LiveUpdate"});
 }
 
 TEST_F(UpdaterFileTest, MissingFolderWritesNothing) {

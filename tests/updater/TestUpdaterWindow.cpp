@@ -260,6 +260,9 @@ void TestUpdaterWindow::scenario() {
         QVERIFY(!ended);
         QCOMPARE(window->statusBar()->currentMessage(), zu::ToQString(s.failure));
         QVERIFY(!window->findChild<QTimer*>(zu::ToQString("时钟1"))->isActive());
+        // The bar carries no text of its own; the percentage is panel 3's.
+        auto* bar = window->findChild<QProgressBar*>(zu::ToQString("进度条1"));
+        QVERIFY(!bar->isTextVisible());
     }
     QCOMPARE(boxes, s.boxes);
     if (s.fileRequests >= 0) QCOMPARE(fileRequests.load(), s.fileRequests);
@@ -380,6 +383,7 @@ void TestUpdaterWindow::windowLayout() {
     auto* bar = window.findChild<QProgressBar*>(zu::ToQString("进度条1"));
     QVERIFY(bar);
     QCOMPARE(bar->geometry(), QRect(2, 2, 445, 30));
+    QVERIFY(!bar->isTextVisible());
     auto* status = window.findChild<QStatusBar*>(zu::ToQString("状态条1"));
     QVERIFY(status);
     for (int i = 0; i < 4; ++i) {

@@ -37,13 +37,13 @@ inline std::string StandInBytes(const std::string& mark) {
 
 class RunDirectory {
 public:
-    RunDirectory() {
+    // The main program's file name: by default one that no other process on
+    // the machine runs under.
+    explicit RunDirectory(std::string programName = {}) : programName_(std::move(programName)) {
         std::string pattern = (std::filesystem::temp_directory_path() / "zu-update-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
-        // A name no other process on the machine runs under: the updater ends
-        // processes by this name.
         static std::atomic<int> counter{0};
-        programName_ = "ZuZIvi-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        if (programName_.empty()) programName_ = "ZuZIvi-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     }
     ~RunDirectory() {
         for (pid_t pid : children_) {

@@ -1,6 +1,9 @@
 // Draws every button picture of the program into a folder, at scale 1 and at
 // scale 2 ("name.png" and "name@2x.png"):
 //   QT_QPA_PLATFORM=offscreen zu_pictures <folder>
+// the program's icon into a hicolor icon theme folder (PNG at every size the
+// menus use, and scalable SVG):
+//   QT_QPA_PLATFORM=offscreen zu_pictures --icons <folder>
 // and, to look at them together on the page colour at both scales:
 //   QT_QPA_PLATFORM=offscreen zu_pictures --sheet <folder> <sheet.png>
 // All pictures share one palette, chosen to sit on the pages' #EDF3F6.
@@ -11,6 +14,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgGenerator>
 #include <QTextStream>
 
 #include <algorithm>
@@ -337,6 +341,92 @@ void VoiceIcons() {
     });
 }
 
+// ---- the program's icon ----
+
+// The icon's name in the icon theme: the program's desktop-entry id.
+const QString kIconName = QStringLiteral("example.zuzivi.ZuZIvi");
+
+// A blue rounded tile with a white baby face and a red heart, drawn into the
+// square `b`. No text, so the scalable icon does not depend on fonts.
+void AppIcon(QPainter& p, const QRectF& b) {
+    const qreal w = b.width();
+    const QRectF tile = b.adjusted(w * 0.04, w * 0.04, -w * 0.04, -w * 0.04);
+    QLinearGradient g(tile.topLeft(), tile.bottomLeft());
+    g.setColorAt(0, kBlueLight);
+    g.setColorAt(1, kBlueDeep);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(tile, w * 0.2, w * 0.2);
+
+    // The face, larger and bolder than the toolbar glyph so that it reads at 16 px.
+    QPen pen(Qt::white, w * 0.085, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QPointF c = At(b, 0.46, 0.53);
+    const qreal r = w * 0.27;
+    p.drawEllipse(c, r, r);
+    QPainterPath curl;  // a lock of hair on top
+    curl.moveTo(c.x(), c.y() - r);
+    curl.cubicTo(c.x() - w * 0.03, c.y() - r - w * 0.12, c.x() + w * 0.13, c.y() - r - w * 0.14,
+                 c.x() + w * 0.11, c.y() - r - w * 0.04);
+    p.drawPath(curl);
+    pen.setWidthF(w * 0.06);
+    p.setPen(pen);
+    p.drawArc(QRectF(c.x() - w * 0.12, c.y() - w * 0.07, w * 0.24, w * 0.2), 200 * 16, 140 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(c.x() - w * 0.095, c.y() - w * 0.035), w * 0.04, w * 0.04);
+    p.drawEllipse(QPointF(c.x() + w * 0.095, c.y() - w * 0.035), w * 0.04, w * 0.04);
+
+    // A red heart with a white rim at the lower right.
+    const QPointF h = At(b, 0.77, 0.74);  // the heart's top notch
+    const qreal u = w * 0.15;
+    QPainterPath heart;
+    heart.moveTo(h);
+    heart.cubicTo(h.x() - u * 0.1, h.y() - u * 0.75, h.x() - u * 1.1, h.y() - u * 0.7, h.x() - u * 1.05, h.y() + u * 0.1);
+    heart.cubicTo(h.x() - u * 1.0, h.y() + u * 0.7, h.x() - u * 0.3, h.y() + u * 0.95, h.x(), h.y() + u * 1.3);
+    heart.cubicTo(h.x() + u * 0.3, h.y() + u * 0.95, h.x() + u * 1.0, h.y() + u * 0.7, h.x() + u * 1.05, h.y() + u * 0.1);
+    heart.cubicTo(h.x() + u * 1.1, h.y() - u * 0.7, h.x() + u * 0.1, h.y() - u * 0.75, h.x(), h.y());
+    QLinearGradient red(heart.boundingRect().topLeft(), heart.boundingRect().bottomLeft());
+    red.setColorAt(0, kRed.lighter(115));
+    red.setColorAt(1, kRed.darker(110));
+    p.setPen(QPen(Qt::white, w * 0.035, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(red);
+    p.drawPath(heart);
+}
+
+int Icons(const QString& folder) {
+    int failed = 0;
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString dir = QStringLiteral("%1/hicolor/%2x%2/apps").arg(folder).arg(size);
+        QDir().mkpath(dir);
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        AppIcon(p, QRectF(0, 0, size, size));
+        p.end();
+        const QString file = dir + "/" + kIconName + ".png";
+        if (!image.convertToFormat(QImage::Format_ARGB32).save(file, "PNG", 9)) {
+            QTextStream(stderr) << "cannot write " << file << "\n";
+            ++failed;
+        }
+    }
+    const QString dir = folder + "/hicolor/scalable/apps";
+    QDir().mkpath(dir);
+    QSvgGenerator svg;
+    svg.setFileName(dir + "/" + kIconName + ".svg");
+    svg.setSize(QSize(128, 128));
+    svg.setViewBox(QRectF(0, 0, 128, 128));
+    svg.setTitle(QStringLiteral("宝宝取名"));
+    QPainter p;
+    if (!p.begin(&svg)) return 1;
+    p.setRenderHints(QPainter::Antialiasing);
+    AppIcon(p, QRectF(0, 0, 128, 128));
+    p.end();
+    return failed ? 1 : 0;
+}
+
 // Every picture of `folder` on #EDF3F6, the scale-1 pictures drawn at
 // twice their size in one row and the @2x pictures in the row below.
 int Sheet(const QString& folder, const QString& out) {
@@ -366,6 +456,7 @@ int Sheet(const QString& folder, const QString& out) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--icons") return Icons(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && QByteArray(argv[1]) == "--sheet")
         return Sheet(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc != 2) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -34,23 +35,44 @@ bool IsCandidate(pid_t pid) {
     return state != 'Z' && state != 'X';
 }
 
-// The file name of the process's executable, else its command name.
-std::string ExecutableName(pid_t pid) {
+// Where the process's executable file lies and its file name (UTF-8, as
+// file names are here); none when its link cannot be read, for then where
+// the program lies is unknown and it is never a target.
+struct Executable {
+    std::string folder, name;
+};
+std::optional<Executable> ExecutableOf(pid_t pid) {
     char target[4096];
     const ssize_t n = readlink(ProcFile(pid, "exe").c_str(), target, sizeof target - 1);
-    if (n > 0) {
-        std::string path(target, static_cast<std::size_t>(n));
-        constexpr std::string_view kDeleted = " (deleted)";
-        if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
-        return path.substr(path.rfind('/') + 1);
-    }
-    std::ifstream comm(ProcFile(pid, "comm"));
-    std::string name;
-    std::getline(comm, name);
-    return name;
+    if (n <= 0) return std::nullopt;
+    std::string path(target, static_cast<std::size_t>(n));
+    // A file replaced or removed while the process runs.
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return std::nullopt;
+    return Executable{slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-std::optional<pid_t> FindByExecutable(std::string_view gbkName) {
+// The folder as the kernel names a process's executable: symbolic links
+// resolved, no trailing "/".
+std::string CanonicalFolder(std::string_view directory) {
+    std::error_code ec;
+    auto folder = std::filesystem::weakly_canonical(std::filesystem::path(directory), ec);
+    if (ec) folder = std::filesystem::path(directory).lexically_normal();
+    std::string out = folder.string();
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+bool RunsFrom(pid_t pid, const std::string& canonicalFolder) {
+    const auto exe = ExecutableOf(pid);
+    return exe && exe->folder == canonicalFolder;
+}
+
+// The first process of this user that runs the executable `gbkName` (letter
+// case ignored) from the folder.
+std::optional<pid_t> FindProgram(std::string_view gbkName, const std::string& canonicalFolder) {
     DIR* proc = opendir("/proc");
     if (!proc) return std::nullopt;
     const auto wanted = text::ToLowerAscii(gbkName);
@@ -59,8 +81,9 @@ std::optional<pid_t> FindByExecutable(std::string_view gbkName) {
         if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
         const pid_t pid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
         if (!IsCandidate(pid)) continue;
-        // File names are UTF-8 here; the program's names are GBK.
-        if (text::ToLowerAscii(Utf8ToGbk(ExecutableName(pid))) == wanted) {
+        const auto exe = ExecutableOf(pid);
+        // The program's names are GBK.
+        if (exe && exe->folder == canonicalFolder && text::ToLowerAscii(Utf8ToGbk(exe->name)) == wanted) {
             found = pid;
             break;
         }
@@ -71,17 +94,22 @@ std::optional<pid_t> FindByExecutable(std::string_view gbkName) {
 
 }  // namespace
 
-bool EndProcessByName(std::string_view name) {
-    if (name.empty()) return false;
+bool EndProcessByName(std::string_view name, std::string_view directory) {
+    if (name.empty() || directory.empty()) return false;
+    const std::string folder = CanonicalFolder(directory);
     std::optional<pid_t> target;
     for (const pid_t owner : X11WindowOwners(name)) {
-        if (IsCandidate(owner)) {
+        if (IsCandidate(owner) && RunsFrom(owner, folder)) {
             target = owner;
             break;
         }
     }
-    if (!target) target = FindByExecutable(name);
+    if (!target) target = FindProgram(name, folder);
     return target && kill(*target, SIGKILL) == 0;
+}
+
+bool ProcessRuns(std::string_view name, std::string_view directory) {
+    return !name.empty() && !directory.empty() && FindProgram(name, CanonicalFolder(directory)).has_value();
 }
 
 void EndOwnProcess() { _exit(0); }

@@ -1,8 +1,6 @@
 #include "app/update/update_check.h"
 
 #include <QMessageBox>
-#include <cstdio>
-#include <cstdlib>
 
 #include "app/update/signature.h"
 #include "app/update/start_program.h"
@@ -15,10 +13,6 @@ namespace zu {
 namespace {
 
 void DefaultNoteBox(const std::string& title, const std::string& text) {
-    if (std::getenv("ZU_AUTO_ACCEPT_BOXES") != nullptr) {
-        std::fprintf(stderr, "%s: %s\n", GbkToUtf8(title).c_str(), GbkToUtf8(text).c_str());
-        return;
-    }
     QMessageBox box(QMessageBox::Information, ToQString(title), ToQString(text), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -53,6 +47,10 @@ void CheckForUpdate(bool silent) {
     }
     if (published == kVersionTag) {
         if (!silent) ShowNote("当前版本为最新。无需升级！");
+        return;
+    }
+    if (!RunDirectoryWritable()) {
+        if (!silent) ShowNote(kNewerVersionNote);
         return;
     }
     // The updater installs only a file the publisher signed: without the

@@ -11,6 +11,7 @@
 
 #include "app/platform/process.h"
 #include "app/update/update_check.h"
+#include "settings/paths.h"
 
 extern "C" const unsigned char zu_updater_program[];
 extern "C" const unsigned long long zu_updater_program_size;
@@ -49,13 +50,15 @@ bool WriteExecutableAtomically(const std::string& path, const unsigned char* dat
 }  // namespace
 
 void DeleteUpdaterFile() {
-    EndProcessByName(kUpdaterFileName);
+    if (!RunDirectoryWritable()) return;
+    EndProcessByName(kUpdaterFileName, RunDirectory());
     std::error_code ec;
     std::filesystem::remove(UpdaterFilePath(), ec);
 }
 
 void WriteUpdaterFile() {
-    EndProcessByName(kUpdaterFileName);
+    if (!RunDirectoryWritable()) return;
+    EndProcessByName(kUpdaterFileName, RunDirectory());
     // A file that cannot be written leaves the earlier one as it was.
     WriteExecutableAtomically(UpdaterFilePath(), zu_updater_program,
                               static_cast<std::size_t>(zu_updater_program_size));
