@@ -378,8 +378,12 @@ private slots:
         QCOMPARE(declined.seen().size(), std::size_t{1});
         QVERIFY(LinkTexts(Pane("超文本浏览框1")).empty());
 
-        Strings many;
-        for (int i = 0; i < 1500; ++i) many.push_back(i % 2 ? "张伟明" : "张小红");
+        Strings many;  // 1500 different names: "张" and two characters of GBK's first levels
+        for (int i = 0; i < 1500; ++i) {
+            const char given[] = {static_cast<char>(0xB0 + i / 94), static_cast<char>(0xA1 + i % 94),
+                                  static_cast<char>(0xC0), static_cast<char>(0xA1), 0};
+            many.push_back("张" + std::string(given));
+        }
         AnswerList(many);
         Set("组合框22", "100000");
         Click("按钮2");
