@@ -58,10 +58,17 @@ zu_add_fuzzer(fuzz_text tests/web/fuzz
   SOURCES tests/web/fuzz/fuzz_text.cpp ${text_sources} LIBS Qt6::Core)
 zu_add_fuzzer(fuzz_header_rules tests/web/fuzz
   SOURCES tests/web/fuzz/fuzz_header_rules.cpp src/web/header_rules.cpp ${text_sources} LIBS Qt6::Core)
+# The character readings (compound surnames) that name rules and the service use.
+function(zu_embed_readings target)
+  zu_embed_file(${target} zu_readings_chars ${PROJECT_SOURCE_DIR}/data/service/chars.tsv)
+  zu_embed_file(${target} zu_readings_surnames ${PROJECT_SOURCE_DIR}/data/surnames.tsv)
+endfunction()
+
 zu_add_fuzzer(fuzz_reply_reading tests/naming/fuzz
   SOURCES tests/naming/fuzz/fuzz_reply_reading.cpp src/naming/reply_reading.cpp src/naming/page_texts.cpp
-          src/naming/name_rules.cpp src/naming/scoring_texts.cpp ${text_sources}
+          src/naming/name_rules.cpp src/naming/scoring_texts.cpp src/speech/readings.cpp ${text_sources}
   LIBS Qt6::Core)
+zu_embed_readings(fuzz_reply_reading)
 zu_add_fuzzer(fuzz_registry_file tests/settings/fuzz
   SOURCES tests/settings/fuzz/fuzz_registry_file.cpp src/settings/registry_file.cpp ${text_sources}
   LIBS Qt6::Core)
@@ -81,8 +88,7 @@ function(zu_embed_service_data target)
   zu_embed_file(${target} zu_service_company ${service_data}/curated/company.txt)
   zu_embed_file(${target} zu_service_numbers ${service_data}/curated/numbers.txt)
   zu_embed_file(${target} zu_service_traps ${service_data}/curated/sound_traps.txt)
-  zu_embed_file(${target} zu_readings_chars ${service_data}/chars.tsv)
-  zu_embed_file(${target} zu_readings_surnames ${PROJECT_SOURCE_DIR}/data/surnames.tsv)
+  zu_embed_readings(${target})
 endfunction()
 zu_add_fuzzer(fuzz_endpoints tests/service/fuzz
   SOURCES tests/service/fuzz/fuzz_endpoints.cpp ${service_sources} ${text_sources}
