@@ -1,6 +1,7 @@
 #include "naming/naming.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "naming/pane.h"
 #include "naming/scoring.h"
 #include "settings/paths.h"
+#include "web/fetch.h"
 
 namespace zu {
 namespace {
@@ -29,6 +31,9 @@ void OnClick(QWidget* window, std::string_view button, Handler handler) {
 }  // namespace
 
 void InstallNamingFeatures(QWidget* window) {
+    // The runs and the scoring fetch on this thread: while they wait for the
+    // service the window paints, takes clicks and can be closed.
+    SetFetchPump([] { QCoreApplication::processEvents(); });
     for (std::string_view pane : {"超文本浏览框1", "超文本浏览框2", "超文本浏览框5"})
         InstallResultPage(window, pane, kListPageFile, PickForm::List);
     InstallResultPage(window, "超文本浏览框4", kCompanyPageFile, PickForm::Company);
@@ -65,14 +70,16 @@ void WriteBlankPages(QWidget* window) {
     std::error_code ignored;
     std::filesystem::create_directories(PageDirectory() + "/temp", ignored);
     const std::string list = PagePath(PageDirectory(), kListPageFile);
+    bool written = true;
     for (std::string_view pane : {"超文本浏览框1", "超文本浏览框2", "超文本浏览框5"}) {
-        WritePage(list, PageTail());
+        written = WritePage(list, PageTail()) && written;
         ShowPage(Control<QWebEngineView>(window, pane), kListPageFile);
     }
-    WritePage(PagePath(PageDirectory(), kAnalysisPageFile), PageTail());
+    written = WritePage(PagePath(PageDirectory(), kAnalysisPageFile), PageTail()) && written;
     ShowPage(Control<QWebEngineView>(window, "超文本浏览框3"), kAnalysisPageFile);
-    WritePage(PagePath(PageDirectory(), kCompanyPageFile), PageTail());
+    written = WritePage(PagePath(PageDirectory(), kCompanyPageFile), PageTail()) && written;
     ShowPage(Control<QWebEngineView>(window, "超文本浏览框4"), kCompanyPageFile);
+    if (!written) PageWriteFailure();
 }
 
 }  // namespace zu

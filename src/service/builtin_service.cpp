@@ -48,7 +48,10 @@ std::string StartBuiltInService() {
     static std::string address;
     std::call_once(once, [] {
         // Never destroyed: the service serves until the process ends, and the
-        // end of the process must not wait for its threads.
+        // end of the process must not wait for its threads. Any local program
+        // can connect: descriptors enough that idle connections cannot crowd
+        // out the program's own requests.
+        service::HttpServer::RaiseDescriptorLimit();
         auto* server = new service::HttpServer;
         if (service::StartNamingService(*server, 0, 4))
             address = "http://127.0.0.1:" + std::to_string(server->port());

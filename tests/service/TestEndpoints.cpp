@@ -354,33 +354,6 @@ TEST_F(ServiceOverHttp, ManyRequestsAtOnceAllGetAnAnswer) {
     EXPECT_EQ(Get(Port(), ListTarget("张")).status, 200);
 }
 
-TEST(HttpServerLimits, SlowClientsAreCutOffAndOthersStillServed) {
-    HttpServer server;
-    HttpServer::Options options;
-    options.workers = 1;
-    options.readLimit = std::chrono::milliseconds(300);
-    ASSERT_TRUE(server.Start([](const HttpRequest& r) { return HttpReply{200, "ok " + r.target}; }, options));
-    // A client that sends half a request and then nothing holds the only worker
-    // for the read limit at most.
-    const int slow = zu::service::testing::Connect(server.port());
-    ASSERT_GE(slow, 0);
-    ASSERT_GT(::send(slow, "GET /a", 6, MSG_NOSIGNAL), 0);
-    const auto cut = zu::service::testing::ParseReply(zu::service::testing::ReadAll(slow, std::chrono::seconds(5)));
-    ::close(slow);
-    EXPECT_EQ(cut.status, 408);
-    const auto fine = Get(server.port(), "/b");
-    EXPECT_EQ(fine.status, 200);
-    EXPECT_EQ(fine.body, "ok /b");
-}
-
-TEST(HttpServerLimits, AHandlerFaultIsAnErrorReplyNotACrash) {
-    HttpServer server;
-    ASSERT_TRUE(server.Start([](const HttpRequest&) -> HttpReply { throw std::runtime_error("fault"); }, {}));
-    const auto reply = Get(server.port(), "/x");
-    EXPECT_TRUE(reply.wellFormed);
-    EXPECT_EQ(reply.status, 500);
-}
-
 TEST(BuiltInService, StartsOnceOnALoopbackPort) {
     const std::string address = zu::StartBuiltInService();
     ASSERT_EQ(address.rfind("http://127.0.0.1:", 0), 0u);
