@@ -76,7 +76,8 @@ zu_add_fuzzer(fuzz_pe_loader tests/decoration/fuzz
   SOURCES tests/decoration/fuzz/fuzz_pe_loader.cpp src/decoration/pe_loader.cpp)
 
 set(service_sources src/service/service_data.cpp src/service/calendar.cpp src/service/numerology.cpp
-    src/service/chart.cpp src/service/names.cpp src/service/endpoints.cpp src/speech/readings.cpp)
+    src/service/chart.cpp src/service/score.cpp src/service/names.cpp src/service/run_memory.cpp
+    src/service/endpoints.cpp src/speech/readings.cpp)
 set(service_data ${PROJECT_SOURCE_DIR}/data/service)
 function(zu_embed_service_data target)
   zu_embed_file(${target} zu_service_chars ${service_data}/chars.tsv)
@@ -88,6 +89,7 @@ function(zu_embed_service_data target)
   zu_embed_file(${target} zu_service_company ${service_data}/curated/company.txt)
   zu_embed_file(${target} zu_service_numbers ${service_data}/curated/numbers.txt)
   zu_embed_file(${target} zu_service_traps ${service_data}/curated/sound_traps.txt)
+  zu_embed_file(${target} zu_service_beyond ${service_data}/curated/beyond_level1.txt)
   zu_embed_readings(${target})
 endfunction()
 zu_add_fuzzer(fuzz_endpoints tests/service/fuzz

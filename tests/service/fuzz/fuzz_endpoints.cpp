@@ -7,6 +7,7 @@
 
 #include "naming/reply_reading.h"
 #include "service/endpoints.h"
+#include "service/run_memory.h"
 #include "web/text.h"
 
 namespace {
@@ -16,9 +17,13 @@ void Require(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // One run memory for the whole session, as the service keeps one: it
+    // stays within its caps whatever the queries.
+    static zu::service::RunMemory memory;
     std::mt19937_64 rng(size);
     const std::string_view target(reinterpret_cast<const char*>(data), size);
-    const auto reply = zu::service::Answer(target, "http://127.0.0.1:1", rng);
+    const auto reply = zu::service::Answer(target, "http://127.0.0.1:1", rng, memory);
+    Require(memory.QueryCount() <= zu::service::RunMemory::Limits{}.queries);
     Require(reply.status >= 200 && reply.status < 600);
     if (reply.status != 200) Require(!zu::text::Contains(reply.body, zu::naming::kReplyMarker));
     return 0;
