@@ -88,14 +88,18 @@ void CompanyNaming::Run(std::string base, std::string pagePath) {
                 if (auto* b = bar()) SetBarPosition(b, b->value() + 1);
             });
         }
-        for (const std::string& name : reply.names) collected.Add(name);
+        for (const std::string& name : reply.names) {
+            if (collected.Names().size() >= kMaxNamesPerPage) break;
+            collected.Add(name);
+        }
     }
     OnGui([=] {
         if (auto* b = bar()) SetBarPosition(b, b->maximum());
     });
     // Page files are no widgets: the worker writes its own.
-    WritePage(pagePath, ListPage(collected.Links()));
-    OnGui([window, names = collected.TakeNames()]() mutable {
+    const bool written = WritePage(pagePath, ListPage(collected.Links()));
+    OnGui([window, written, names = collected.TakeNames()]() mutable {
+        if (!written) return PageWriteFailure();
         auto* pane = Control<QWebEngineView>(window, "超文本浏览框4");
         if (auto* page = PageOf(pane)) page->SetNames(std::move(names));
         ShowPage(pane, kCompanyPageFile);

@@ -15,6 +15,7 @@
 #include "naming/pane.h"
 #include "naming/scoring.h"
 #include "settings/paths.h"
+#include "web/fetch.h"
 
 namespace zu {
 namespace {
@@ -49,6 +50,10 @@ void InstallResultPages(QWidget* window) {
 }
 
 void InstallNamingHandlers(QWidget* window) {
+    // The runs and the scoring fetch on this thread: while they wait for the
+    // service the window paints, takes clicks and can be closed. (The run's
+    // own pumping then knows that the window has just handled its events.)
+    SetFetchPump(Pump);
     OnClick(window, "按钮2", [window] { StartBabyNaming(window); });
     OnClick(window, "按钮28", [window] { StartGenerationNaming(window); });
     OnClick(window, "按钮7", [window] { StartParentChildNaming(window); });
@@ -81,14 +86,16 @@ void WriteBlankPages(QWidget* window) {
     std::error_code ignored;
     std::filesystem::create_directories(PageDirectory() + "/temp", ignored);
     const std::string list = PagePath(PageDirectory(), kListPageFile);
+    bool written = true;
     for (std::string_view pane : {"超文本浏览框1", "超文本浏览框2", "超文本浏览框5"}) {
-        WritePage(list, PageTail());
+        written = WritePage(list, PageTail()) && written;
         ShowPage(Control<QWebEngineView>(window, pane), kListPageFile);
     }
-    WritePage(PagePath(PageDirectory(), kAnalysisPageFile), PageTail());
+    written = WritePage(PagePath(PageDirectory(), kAnalysisPageFile), PageTail()) && written;
     ShowPage(Control<QWebEngineView>(window, "超文本浏览框3"), kAnalysisPageFile);
-    WritePage(PagePath(PageDirectory(), kCompanyPageFile), PageTail());
+    written = WritePage(PagePath(PageDirectory(), kCompanyPageFile), PageTail()) && written;
     ShowPage(Control<QWebEngineView>(window, "超文本浏览框4"), kCompanyPageFile);
+    if (!written) PageWriteFailure();
 }
 
 }  // namespace zu

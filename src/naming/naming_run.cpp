@@ -20,6 +20,7 @@
 #include "speech/voice_prompt.h"
 #include "web/codecs.h"
 #include "web/fetch.h"
+#include "web/text.h"
 
 namespace zu::naming {
 namespace {
@@ -50,12 +51,14 @@ std::string ListPagePath() { return PagePath(PageDirectory(), kListPageFile); }
 QWebEngineView* Pane(QWidget* window, const FeaturePoints& f) { return Control<QWebEngineView>(window, f.pane); }
 
 // Rewrites the shared list page file, once the other list panes have read it,
-// and points this pane at it.
-void ShowListPage(QWidget* window, QWebEngineView* pane, std::string_view page, std::vector<std::string> names) {
+// and points this pane at it. False, with the pane left as it was, when the
+// file cannot be written.
+bool ShowListPage(QWidget* window, QWebEngineView* pane, std::string_view page, std::vector<std::string> names) {
     SettleListPanes(window);
-    WritePage(ListPagePath(), page);
+    if (!WritePage(ListPagePath(), page)) return false;
     if (auto* result = PageOf(pane)) result->SetNames(std::move(names));
     ShowPage(pane, kListPageFile);
+    return true;
 }
 
 void BatchFailure(QWidget* window, const FeaturePoints& f) {
@@ -173,6 +176,12 @@ void ResetPane(QWidget* window, const FeaturePoints& f) {
     }
 }
 
+void PageWriteFailure() {
+    QMessageBox box(QMessageBox::Warning, ToQString(kRetryTitle), ToQString(kPageWriteFailureText), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
 bool RetryQuestion() {
     QMessageBox box(QMessageBox::Warning, ToQString(kRetryTitle),
                     ToQString("很抱歉，这次取名没有成功。\n是否重新取名？"), QMessageBox::Yes | QMessageBox::No);
@@ -219,8 +228,15 @@ RunEnd NamingRun(QWidget* window, const FeaturePoints& f) {
         const std::string query = ListQuery(Config().listEndpoint, values);
         const std::string reply = f.fetchText ? WebFetch(query) : WebFetchBytes(query);
         PumpWhenDue();
-        const bool read =
-            ReadReply(reply, f.rules, [&](const std::string& name) { collected.Add(name); }, hooks);
+        const bool read = ReadReply(
+            reply, f.rules,
+            [&](const std::string& name) {
+                // A name with a character the code page cannot hold came
+                // through as "?": it is left out, the others are kept.
+                if (text::Contains(name, "?") || collected.Names().size() >= kMaxNamesPerPage) return;
+                collected.Add(name);
+            },
+            hooks);
         if (!read) {
             BatchFailure(window, f);
             break;
@@ -230,7 +246,14 @@ RunEnd NamingRun(QWidget* window, const FeaturePoints& f) {
 
     // 7. The checks decide the ending.
     if (ResultChecks(collected.Links())) {
-        ShowListPage(window, pane, ListPage(collected.Links()), collected.TakeNames());
+        if (!ShowListPage(window, pane, ListPage(collected.Links()), collected.TakeNames())) {
+            SetVisible(window, {f.overlayPicture, f.overlayLabel}, false);
+            SetEnabled(window, f.releaseSet, true);
+            SetCaption(window, f.runButton, "重新取名");
+            PageWriteFailure();
+            if (f.endStep) f.endStep(window);
+            return RunEnd::Done;
+        }
         Pump();
         if (f.successFinish) f.successFinish(window);
         StillBar(bar, true);

@@ -57,6 +57,16 @@ void StillBar(QProgressBar* bar, bool full);
 // The success ending's label: maximum + 5 on both sides of "|".
 void SetFinishedLabel(QWidget* window, std::string_view label, std::string_view bar);
 
+// A page holds at most the names a count of 1000 asks for, whatever the
+// service sends.
+inline constexpr std::size_t kMaxNamesPerPage = 1000;
+
+// Tells the user that a result page could not be written (a full disk, a
+// folder that cannot be written): a warning box, application-modal, no parent.
+void PageWriteFailure();
+inline constexpr std::string_view kPageWriteFailureText =
+    "结果页面无法写入磁盘（磁盘已满或文件夹无法写入），请检查后再试。";
+
 // The question after a failed run: Yes or No, application-modal, no parent.
 bool RetryQuestion();
 inline constexpr std::string_view kRetryTitle = "温馨提示";

@@ -234,7 +234,11 @@ bool ResultPage::KeyPressed(int key, Qt::KeyboardModifiers modifiers) {
 void ResultPage::OnNewWindow(QWebEngineNewWindowRequest& request) {
     // Not opening the request refuses the window.
     if (form_ == PickForm::Browser) {
-        Opener()(request.requestedUrl());
+        // Only web addresses leave for the user's browser: a file:, a
+        // javascript: or any other address in a service's analysis opens
+        // nothing.
+        const QString scheme = request.requestedUrl().scheme().toLower();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) Opener()(request.requestedUrl());
         return;
     }
     std::string name = NameForAddress(request.requestedUrl());
@@ -260,6 +264,9 @@ QWebEngineProfile* PaneProfile(QWidget* window) {
     QWebEngineSettings* s = profile->settings();
     s->setDefaultTextEncoding(QStringLiteral("GBK"));
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // Nor can a page's script read other local files (a page of a service's
+    // text is a local file, and so is every other file of the user).
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     // Only a user's click opens a window (a pick); a script in a page cannot.
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     return profile;

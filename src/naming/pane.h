@@ -18,7 +18,7 @@ namespace zu::naming {
 enum class PickForm {
     List,     // NamePicked with the name as it stands
     Company,  // NamePicked, scored without its first "有限公司"
-    Browser,  // the scoring pane: the address opens in the user's browser
+    Browser,  // the scoring pane: an http or https address opens in the user's browser
 };
 
 class ResultPage : public QWebEnginePage {
@@ -83,7 +83,8 @@ std::string NameFromLinkAddress(const QUrl& address);
 std::string NameFromHoveredLink(const QString& status);
 
 // The one off-the-record profile of all panes (GBK default encoding, local
-// pages cannot reach remote addresses, no script-opened windows), made on
+// pages cannot reach remote addresses or other local files, no script-opened
+// windows), made on
 // first use and owned by `window`.
 QWebEngineProfile* PaneProfile(QWidget* window);
 // Gives the pane a ResultPage of the shared profile (once).

@@ -5,6 +5,7 @@
 #include <QWebEngineView>
 
 #include "app/controls.h"
+#include "naming/naming_run.h"
 #include "naming/pane.h"
 #include "naming/page_texts.h"
 #include "naming/scoring_texts.h"
@@ -29,7 +30,10 @@ void ScoreName(QWidget* window, std::string_view surname, std::string_view given
         VoicePrompt("姓名评分失败！请联系客服！");
         return;
     }
-    WritePage(PagePath(PageDirectory(), kAnalysisPageFile), AnalysisPage(analysis));
+    if (!WritePage(PagePath(PageDirectory(), kAnalysisPageFile), AnalysisPage(analysis))) {
+        PageWriteFailure();
+        return;
+    }
     ShowPage(Control<QWebEngineView>(window, "超文本浏览框3"), kAnalysisPageFile);
 }
 

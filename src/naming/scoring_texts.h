@@ -35,9 +35,17 @@ struct RebrandSites {
 };
 
 // The analysis of one reply: TextBetween the markers, then the first service
-// attribution removed and the first service credit cell replaced by the
-// product's. Empty when the reply holds no analysis.
+// attribution removed, the first service credit cell replaced by the
+// product's, and made script-free (ScriptFreeHtml). Empty when the reply holds
+// no analysis.
 std::string AnalysisFromReply(std::string_view reply, const RebrandSites& sites);
+
+// The HTML with nothing in it that runs: script elements (with their content)
+// removed, event-handler attributes ("on...") and srcdoc removed, javascript:,
+// vbscript: and data: addresses replaced by "#", and the tags of elements that
+// load documents or code of their own (iframe, object, embed, base, meta ...)
+// dropped. Everything else stays byte for byte. Walked as GBK.
+std::string ScriptFreeHtml(std::string_view html);
 
 // The analysis page: analysis + "\r\n" + PageTail.
 std::string AnalysisPage(std::string_view analysis);

@@ -11,6 +11,7 @@
 #include "service/chart.h"
 #include "service/names.h"
 #include "service/numerology.h"
+#include "service/score.h"
 #include "service/service_data.h"
 #include "speech/readings.h"
 #include "web/codecs.h"
@@ -114,6 +115,7 @@ std::string ElementCounts(const Pillars& p) {
 struct Birth {
     std::optional<Pillars> pillars;
     std::string_view error;
+    std::string key;  // the date and hour as numbers, "2024-3-15 14" ("?" for an unknown hour)
 };
 Birth ParseBirth(const std::map<std::string, std::string>& q) {
     const auto *n = Value(q, "n"), *y = Value(q, "y"), *r = Value(q, "r"), *s = Value(q, "s");
@@ -126,42 +128,9 @@ Birth ParseBirth(const std::map<std::string, std::string>& q) {
     } else if (*s != "不清楚") {
         return {std::nullopt, "出生时辰有误"};
     }
-    return {FourPillars(*year, *month, *day, hour), {}};
-}
-
-// The birth times of the latest list replies with the names they proposed, so
-// that the analysis of a name picked from a list shows the chart it was chosen
-// for. The window asks for the analysis with the name alone; the newest reply
-// that proposed the name (whole, or cut to surname and one given character as
-// the two-character mode cuts it) answers.
-class RecentLists {
-public:
-    struct Entry {
-        Pillars pillars;
-        std::string surname;
-        std::unordered_set<std::string> names;
-    };
-    void Remember(Entry e) {
-        std::lock_guard lock(mutex_);
-        entries_.push_front(std::move(e));
-        if (entries_.size() > kKept) entries_.pop_back();
-    }
-    std::optional<Entry> Find(const std::string& fullName) const {
-        std::lock_guard lock(mutex_);
-        for (const Entry& e : entries_)
-            if (e.names.count(fullName)) return e;
-        return std::nullopt;
-    }
-
-private:
-    static constexpr std::size_t kKept = 64;  // a long naming run asks for about 20 pages
-    mutable std::mutex mutex_;
-    std::deque<Entry> entries_;
-};
-
-RecentLists& Recent() {
-    static RecentLists recent;
-    return recent;
+    return {FourPillars(*year, *month, *day, hour), {},
+            std::to_string(*year) + "-" + std::to_string(*month) + "-" + std::to_string(*day) + " " +
+                (hour ? std::to_string(*hour) : "?")};
 }
 
 std::string TimeText(double beijingJd) {
@@ -180,8 +149,8 @@ std::string ElementList(const std::vector<Element>& elements) {
 // The chart rows of the analysis: pillars with the conventions they follow,
 // the elements with the hidden stems, the strength and the favoured elements,
 // and which given characters bring them.
-std::string ChartRows(const Pillars& p, const std::vector<const CharInfo*>& given) {
-    const Chart c = MakeChart(p);
+std::string ChartRows(const Chart& c, const std::vector<const CharInfo*>& given) {
+    const Pillars& p = c.pillars;
     const CivilTime birth = CivilFromBeijing(p.moment);
     std::string a = "<tr><td>八字</td><td>" + PillarText(p.year) + " " + PillarText(p.month) + " " +
                     PillarText(p.day) + " " + (p.hour ? PillarText(*p.hour) : "时辰不详") + "（" +
@@ -210,6 +179,162 @@ std::string ChartRows(const Pillars& p, const std::vector<const CharInfo*>& give
     a += "</td></tr>\r\n";
     return a;
 }
+
+std::string Points(int earned, int most) { return std::to_string(earned) + "/" + std::to_string(most); }
+
+std::string Quoted(const CharInfo* c) { return "「" + c->text + "」"; }
+
+std::string_view LevelName(int level) { return level == 1 ? "一级字" : level == 2 ? "二级字" : "三级字"; }
+
+// Which given characters lie beyond the 3,500 most common ones, with their
+// readings: the short list's are common in names, the others hard to read.
+std::string CharacterLevelRow(const std::vector<const CharInfo*>& given) {
+    std::string a = "<tr><td>用字</td><td>";
+    std::string beyond;
+    for (const CharInfo* c : given) {
+        if (c->level == 1) continue;
+        beyond += Quoted(c) + "（" + c->reading + "）是" + std::string(LevelName(c->level)) + "，不在常用3500字之内，" +
+                  (Data().beyondLevel1.count(CodeOf(c->text)) ? "但是常见的人名用字。" : "较为生僻，不易认读。");
+    }
+    a += beyond.empty() ? "名中用字都在通用规范汉字表的一级字（常用3500字）之内，易认易写。" : beyond;
+    return a + "</td></tr>\r\n";
+}
+
+std::string SourceRow(const PoetryPair& pair, const std::vector<const CharInfo*>& given) {
+    const PoetryLine& line = Data().poetry[pair.line];
+    std::string a = "<tr><td>出处</td><td>名字取自《" + line.source + "》：“" + line.line + "”，";
+    a += pair.word ? "「" + given[0]->text + given[1]->text + "」是句中一词。"
+                   : Quoted(given[0]) + Quoted(given[1]) + "同在一句之中，依次取之。";
+    return a + "</td></tr>\r\n";
+}
+
+std::string ToneMarks(int tone) { return tone >= 1 && tone <= 4 ? std::to_string(tone) : "轻"; }
+
+// What each part of the score rests on, one line each.
+std::string ScoreRows(const ScoreParts& parts, const Grids& g, const std::vector<const CharInfo*>& surname,
+                      const std::vector<const CharInfo*>& given, const Chart* chart, const PoetryPair* source) {
+    std::string a = "<tr><td colspan=2><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
+                    "<tr><th>评分项</th><th>得分</th><th>依据</th></tr>\r\n";
+    const auto grid = [](const char* label, int n, int pts) {
+        return std::string(label) + std::to_string(n) + std::string(FortuneName(NumberFortune(n))) + std::to_string(pts) + "分";
+    };
+    const Element h = NumberElement(g.heaven), p = NumberElement(g.person), e = NumberElement(g.earth);
+    a += "<tr><td>五格</td><td>" + Points(parts.Grids(), parts.GridsMax()) + "</td><td>" + grid("人格", g.person, parts.person) +
+         "、" + grid("地格", g.earth, parts.earth) + "、" + grid("总格", g.total, parts.total) + "、" +
+         (parts.outerCounts ? grid("外格", g.outer, parts.outer) : std::string("外格单姓单名恒为2，不计")) + "、三才" +
+         std::string(TalentsName(TalentsClass(h, p, e))) + std::to_string(parts.talents) + "分</td></tr>\r\n";
+
+    a += "<tr><td>喜用</td><td>" + Points(parts.elements, kElementsMax) + "</td><td>";
+    if (chart) {
+        a += "喜用" + ElementList(chart->favoured) + "：";
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            const CharInfo* c = given[i];
+            a += (i ? "，" : "") + Quoted(c) +
+                 (c->element ? "属" + std::string(ElementName(*c->element)) : std::string("五行不明")) +
+                 std::to_string(ElementPoints(*c, chart->favoured)) + "分";
+        }
+        if (given.size() == 1) a += "，单名加倍";
+    } else {
+        a += "未给出生时间，无从判断喜用，按半数10分计";
+    }
+    a += "</td></tr>\r\n";
+
+    std::string reading, marks;
+    std::vector<int> tones;
+    for (const auto* c : surname) tones.push_back(c->tone), reading += (reading.empty() ? "" : " ") + c->reading;
+    for (const auto* c : given) tones.push_back(c->tone), reading += " " + c->reading;
+    int differing = 0;
+    bool level = false, oblique = false;
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        marks += (i ? "-" : "") + ToneMarks(tones[i]);
+        if (i) differing += tones[i] != tones[i - 1];
+        (tones[i] == 1 || tones[i] == 2 ? level : oblique) = true;
+    }
+    const auto isLevel = [](int t) { return t == 1 || t == 2; };
+    const bool turns = isLevel(tones.back()) != isLevel(tones[tones.size() - 2]);
+    a += "<tr><td>音律</td><td>" + Points(parts.tones, kTonesMax) + "</td><td>读作" + reading + "，声调" + marks +
+         "：相邻两字声调不同" + std::to_string(differing) + "处（共" + std::to_string(tones.size() - 1) + "处），" +
+         (level && oblique ? "平仄兼有" : "平仄单一") + "，末字" +
+         (turns ? (isLevel(tones.back()) ? "由仄转平" : "由平转仄") : "平仄未转") + "</td></tr>\r\n";
+
+    a += "<tr><td>字义</td><td>" + Points(parts.meaning, kMeaningMax) + "</td><td>";
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const CharInfo* c = given[i];
+        const std::string meaning = Data().MeaningOf(CodeOf(c->text));
+        a += (i ? "，" : "") + Quoted(c) + (meaning.empty() ? "" : "（" + meaning + "）") +
+             std::to_string(MeaningPoints(*c)) + "分";
+    }
+    if (given.size() == 1) a += "，单名加倍";
+    a += "</td></tr>\r\n";
+
+    a += "<tr><td>出处</td><td>" + (parts.sourceCounts ? Points(parts.source, kSourceMax) : std::string("不计")) + "</td><td>";
+    if (!parts.sourceCounts) a += "单名无出处，不计";
+    else if (source) a += source->word ? "名字是诗文句中的一词" : "两字同在诗文一句之中，依次取之";
+    else a += "名字不见于所收诗文";
+    a += "</td></tr>\r\n</table></td></tr>\r\n";
+    return a;
+}
+
+std::string Number1(double v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+constexpr const char* kElementColours[] = {"#3c8d40", "#d2452c", "#b07d2b", "#c9a227", "#2f6db5"};
+
+}  // namespace
+
+std::string ScorePicture(const ScoreParts& parts, const Chart* chart) {
+    constexpr int kLabel = 40, kUnit = 5;  // a point is 5 pixels wide
+    const struct { const char* label; int earned, most; bool counts; } bars[] = {
+        {"五格", parts.Grids(), parts.GridsMax(), true},
+        {"喜用", parts.elements, kElementsMax, true},
+        {"音律", parts.tones, kTonesMax, true},
+        {"字义", parts.meaning, kMeaningMax, true},
+        {"出处", parts.source, kSourceMax, parts.sourceCounts},
+    };
+    const int barsHeight = 24 + 5 * 22;
+    const int height = barsHeight + (chart ? 28 + kElementCount * 20 : 0) + 4;
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"420\" height=\"" + std::to_string(height) +
+                      "\" viewBox=\"0 0 420 " + std::to_string(height) +
+                      "\" role=\"img\" aria-label=\"评分构成\" style=\"font-size:12px;font-weight:normal\">\r\n";
+    svg += "<text x=\"0\" y=\"15\" font-weight=\"bold\">评分构成：" + std::to_string(parts.Total()) + "分</text>\r\n";
+    for (int i = 0; i < 5; ++i) {
+        const auto& b = bars[i];
+        const int y = 24 + i * 22;
+        svg += "<text x=\"0\" y=\"" + std::to_string(y + 13) + "\">" + b.label + "</text>";
+        svg += "<rect x=\"" + std::to_string(kLabel) + "\" y=\"" + std::to_string(y + 2) + "\" width=\"" +
+               std::to_string(b.most * kUnit) + "\" height=\"14\" fill=\"#e6e6e6\"/>";
+        if (b.counts)
+            svg += "<rect x=\"" + std::to_string(kLabel) + "\" y=\"" + std::to_string(y + 2) + "\" width=\"" +
+                   std::to_string(b.earned * kUnit) + "\" height=\"14\" fill=\"#4f7cac\"/>";
+        svg += "<text x=\"" + std::to_string(kLabel + b.most * kUnit + 6) + "\" y=\"" + std::to_string(y + 13) + "\">" +
+               (b.counts ? Points(b.earned, b.most) : std::string("不计")) + "</text>\r\n";
+    }
+    if (chart) {
+        double heaviest = 0;
+        for (double w : chart->weight) heaviest = std::max(heaviest, w);
+        const int top = barsHeight + 8;
+        svg += "<text x=\"0\" y=\"" + std::to_string(top + 12) + "\" font-weight=\"bold\">八字五行的力量（喜用" +
+               ElementList(chart->favoured) + "）</text>\r\n";
+        for (int i = 0; i < kElementCount; ++i) {
+            const Element e = static_cast<Element>(i);
+            const bool favoured = std::find(chart->favoured.begin(), chart->favoured.end(), e) != chart->favoured.end();
+            const int y = top + 20 + i * 20;
+            const int width = heaviest > 0 ? static_cast<int>(chart->weight[i] / heaviest * 250 + 0.5) : 0;
+            svg += "<text x=\"0\" y=\"" + std::to_string(y + 12) + "\">" + std::string(ElementName(e)) + "</text>";
+            svg += "<rect x=\"" + std::to_string(kLabel) + "\" y=\"" + std::to_string(y + 1) + "\" width=\"" +
+                   std::to_string(width) + "\" height=\"13\" fill=\"" + kElementColours[i] + "\"" +
+                   (favoured ? "" : " fill-opacity=\"0.45\"") + "/>";
+            svg += "<text x=\"" + std::to_string(kLabel + width + 6) + "\" y=\"" + std::to_string(y + 12) + "\">" +
+                   Number1(chart->weight[i]) + (favoured ? " 喜用" : "") + "</text>\r\n";
+        }
+    }
+    return svg + "</svg>";
+}
+
+namespace {
 
 }  // namespace
 
@@ -248,7 +373,8 @@ std::map<std::string, std::string> ParseQuery(std::string_view target) {
     return q;
 }
 
-EndpointReply ListEndpoint(const std::map<std::string, std::string>& q, std::mt19937_64& rng) {
+EndpointReply ListEndpoint(const std::map<std::string, std::string>& q, std::mt19937_64& rng, RunMemory& memory,
+                           RunMemory::Clock::time_point now) {
     const auto* keyword = Value(q, "keyword");
     const auto* xb = Value(q, "xb");
     const auto* type = Value(q, "searchType");
@@ -265,13 +391,13 @@ EndpointReply ListEndpoint(const std::map<std::string, std::string>& q, std::mt1
     req.surname = SurnameCharsOf(*keyword);
     req.sex = *xb == "男" ? Sex::Boy : Sex::Girl;
     req.pillars = *birth.pillars;
-    const auto names = ProposeNames(req, rng);
-    RecentLists::Entry remembered{req.pillars, *keyword, {}};
-    for (const auto& name : names) {
-        remembered.names.insert(name.text);
-        remembered.names.insert(name.text.substr(0, keyword->size() + 2));
-    }
-    Recent().Remember(std::move(remembered));
+    constexpr std::size_t kPerReply = 53;
+    // One run asks the same query again and again: each reply brings names the
+    // run has not had.
+    const std::string key = *keyword + "\t" + birth.key + "\t" + *xb;
+    const auto names = memory.Serve(key, {*keyword, req.sex, req.pillars}, now, [&](const RunSoFar& run) {
+        return ProposeNames(req, rng, run, kPerReply);
+    });
 
     std::string body = "<html><head><title>名字大全</title></head><body>\r\n<div class=\"bazi\">八字：";
     body += PillarText(req.pillars.year) + " " + PillarText(req.pillars.month) + " " +
@@ -280,10 +406,18 @@ EndpointReply ListEndpoint(const std::map<std::string, std::string>& q, std::mt1
     for (Element e : FavouredElements(req.pillars)) body += ElementName(e);
     body += "</div>\r\n<ul>\r\n";
     for (const auto& name : names) {
-        body += "<li><a href=\"#\" target=_blank>·" + PercentU(name.text) + "</a> " + std::to_string(name.score) +
-                "分" + (name.poetry ? "（" + name.poetry->source + "）" : "") + "</li>\r\n";
+        body += "<li><a href=\"#\" target=_blank>·" + PercentU(name.text) + "</a> " + std::to_string(name.score) + "分";
+        if (name.source) {
+            const PoetryLine& line = Data().poetry[name.source->line];
+            body += "（《" + line.source + "》：" + line.line + "）";
+        }
+        body += "</li>\r\n";
     }
-    body += "</ul>\r\n</body></html>\r\n";
+    body += "</ul>\r\n";
+    if (names.size() < kPerReply)
+        body += "<p class=\"note\">这组查询的好名字已经给完：本次只有" + std::to_string(names.size()) +
+                "个新名字，一刻钟后可以重新起名。</p>\r\n";
+    body += "</body></html>\r\n";
     return {200, std::move(body)};
 }
 
@@ -302,7 +436,7 @@ EndpointReply CompanyEndpoint(const std::map<std::string, std::string>& q, std::
 }
 
 std::string NameAnalysis(std::string_view surnameText, std::string_view givenText, std::string_view selfBase,
-                         const std::optional<Pillars>& birth) {
+                         const AnalysisContext& context) {
     const std::string base(selfBase);
     const std::string site = base.rfind("http://", 0) == 0 ? base.substr(7) : base;
     std::string a = "<table class=\"analysis\" width=\"100%\" border=\"0\">\r\n";
@@ -337,10 +471,11 @@ std::string NameAnalysis(std::string_view surnameText, std::string_view givenTex
              (meaning.empty() ? "　" : meaning) + "</td></tr>\r\n";
     }
     a += "</table></td></tr>\r\n";
+    a += CharacterLevelRow(*given);
 
-    std::vector<int> ss, gs, tones;
-    for (const auto* c : surnameChars) ss.push_back(c->kangxi), tones.push_back(c->tone);
-    for (const auto* c : *given) gs.push_back(c->kangxi), tones.push_back(c->tone);
+    std::vector<int> ss, gs;
+    for (const auto* c : surnameChars) ss.push_back(c->kangxi);
+    for (const auto* c : *given) gs.push_back(c->kangxi);
     const Grids g = ComputeGrids(ss, gs);
     a += "<tr><td colspan=2><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
          "<tr><th>五格</th><th>数理</th><th>五行</th><th>吉凶</th><th>解说</th></tr>\r\n";
@@ -358,21 +493,31 @@ std::string NameAnalysis(std::string_view surnameText, std::string_view givenTex
     a += "<tr><td>三才</td><td>" + std::string(ElementName(h)) + std::string(ElementName(p)) +
          std::string(ElementName(e)) + "（" + std::string(TalentsName(TalentsClass(h, p, e))) + "）：" +
          TalentsText(h, p, e) + "</td></tr>\r\n";
-    if (const PoetryLine* line = PoetryLineOf(*given))
-        a += "<tr><td>出处</td><td>名字取自《" + line->source + "》：“" + line->line + "”</td></tr>\r\n";
-    if (birth) a += ChartRows(*birth, *given);
+    // The line the list gave the name from; for a name no list gave, the first
+    // line that offers it.
+    const PoetryPair* source = context.source ? *context.source : SourceOf(*given);
+    if (source && given->size() == 2) a += SourceRow(*source, *given);
+    std::optional<Chart> chart;
+    if (context.birth) {
+        chart = MakeChart(*context.birth);
+        a += ChartRows(*chart, *given);
+    }
 
-    const ScoreParts parts = ScoreOf(g, tones);
-    a += "<tr><td>评分</td><td>综合评分：" + std::to_string(parts.Sum()) + "分（人格" + std::to_string(parts.person) +
-         "、地格" + std::to_string(parts.earth) + "、总格" + std::to_string(parts.total) + "、外格" +
-         std::to_string(parts.outer) + "、三才" + std::to_string(parts.talents) + "、声调" +
-         std::to_string(parts.tones) + "）</td></tr>\r\n";
+    const ScoreParts parts = ScoreName(surnameChars, *given, chart ? &chart->favoured : nullptr, source);
+    a += "<tr><td>评分</td><td>综合评分：" + std::to_string(parts.Total()) + "分（五格" +
+         Points(parts.Grids(), parts.GridsMax()) + "、喜用" + Points(parts.elements, kElementsMax) + "、音律" +
+         Points(parts.tones, kTonesMax) + "、字义" + Points(parts.meaning, kMeaningMax) + "、出处" +
+         (parts.sourceCounts ? Points(parts.source, kSourceMax) : std::string("不计")) + "；得分" +
+         std::to_string(parts.Earned()) + "，可得" + std::to_string(parts.Possible()) + "）</td></tr>\r\n";
+    a += "<tr><td colspan=2>" + ScorePicture(parts, chart ? &*chart : nullptr) + "</td></tr>\r\n";
+    a += ScoreRows(parts, g, surnameChars, *given, chart ? &*chart : nullptr, source);
     a += "<tr><td colspan=2>" + std::string(ScoreRuleText()) + "</td></tr>\r\n";
     a += "<tr>\r\n" + credit + "</td>\r\n</tr>\r\n</table>\r\n";
     return a;
 }
 
-EndpointReply ScoringEndpoint(const std::map<std::string, std::string>& q, std::string_view selfBase) {
+EndpointReply ScoringEndpoint(const std::map<std::string, std::string>& q, std::string_view selfBase,
+                              const RunMemory& memory) {
     const auto* surnameValue = Value(q, "youname1");
     const auto* givenValue = Value(q, "youname2");
     if (!surnameValue || !givenValue || !Value(q, "btnAdd") || surnameValue->empty() || givenValue->empty())
@@ -381,18 +526,20 @@ EndpointReply ScoringEndpoint(const std::map<std::string, std::string>& q, std::
     if (full.size() > 64) return Refusal(400, "姓名过长");
 
     // The window sends one surname character and the rest as the given name.
-    // A name a recent list proposed is split as that list's surname; another
-    // that starts with a compound surname (欧阳) is split after it.
+    // A name a recent list proposed is split as that list's surname and cites
+    // the line that list gave; another that starts with a compound surname
+    // (欧阳) is split after it.
     std::string surname = *surnameValue, given = *givenValue;
-    std::optional<Pillars> birth;
-    if (Value(q, "n")) birth = ParseBirth(q).pillars;  // another client may send the birth time
+    AnalysisContext context;
+    if (Value(q, "n")) context.birth = ParseBirth(q).pillars;  // another client may send the birth time
     if (AllKnownChars(full)) {
-        if (const auto recent = Recent().Find(full)) {
-            if (full.size() > recent->surname.size()) {
-                surname = recent->surname;
+        if (const auto found = memory.Find(full)) {
+            if (full.size() > found->query.surname.size()) {
+                surname = found->query.surname;
                 given = full.substr(surname.size());
             }
-            if (!birth) birth = recent->pillars;
+            if (!context.birth) context.birth = found->query.pillars;
+            if (found->whole) context.source = found->source;
         } else if (surname.size() == 2 && full.size() > 4 && readings::IsCompoundSurname(full.substr(0, 4))) {
             surname = full.substr(0, 4);
             given = full.substr(4);
@@ -400,16 +547,17 @@ EndpointReply ScoringEndpoint(const std::map<std::string, std::string>& q, std::
     }
     std::string body = "<html><head><title>姓名测试打分</title></head><body>\r\n<b><font color=\"#333333\">" +
                        text::Replace(full, "<", "&lt;") + std::string(kAnalysisStart) +
-                       NameAnalysis(surname, given, selfBase, birth) + std::string(kAnalysisEnd) +
+                       NameAnalysis(surname, given, selfBase, context) + std::string(kAnalysisEnd) +
                        "\r\n</body></html>\r\n";
     return {200, std::move(body)};
 }
 
-EndpointReply Answer(std::string_view target, std::string_view selfBase, std::mt19937_64& rng) {
+EndpointReply Answer(std::string_view target, std::string_view selfBase, std::mt19937_64& rng, RunMemory& memory,
+                     RunMemory::Clock::time_point now) {
     const std::string_view path = target.substr(0, target.find('?'));
-    if (path == "/mzdq/ajax_result.asp") return ListEndpoint(ParseQuery(target), rng);
+    if (path == "/mzdq/ajax_result.asp") return ListEndpoint(ParseQuery(target), rng, memory, now);
     if (path == "/gongsiqiming/" || path == "/gongsiqiming") return CompanyEndpoint(ParseQuery(target), rng);
-    if (path == "/show.asp") return ScoringEndpoint(ParseQuery(target), selfBase);
+    if (path == "/show.asp") return ScoringEndpoint(ParseQuery(target), selfBase, memory);
     return Refusal(404, "没有这个页面");
 }
 

@@ -1,18 +1,18 @@
-// A small HTTP/1.1 server on a loopback port: GET only, one request per
-// connection, a fixed pool of worker threads, a bounded request head and
-// time limits for slow clients.
+// The built-in service's HTTP server: GNU libmicrohttpd on a loopback port,
+// GET and HEAD only, one request per connection. Its threads wait on epoll, so
+// connections that send nothing cost a descriptor and a little memory but no
+// thread; a connection that stays silent is closed after a time-out, the
+// number of connections is bounded, and so is a request head (the connection's
+// memory).
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
+
+struct MHD_Daemon;
 
 namespace zu::service {
 
@@ -31,13 +31,16 @@ class HttpServer {
 public:
     using Handler = std::function<HttpReply(const HttpRequest&)>;
     struct Options {
-        std::uint16_t port = 0;          // 0: a free port
-        int workers = 4;
-        std::size_t maxHead = 16 * 1024;  // request line and headers
-        std::size_t maxWaiting = 64;      // accepted connections waiting for a worker
-        std::chrono::milliseconds readLimit{5000};   // to receive the whole head
-        std::chrono::milliseconds writeLimit{5000};  // to send the whole reply
-        std::function<void()> warmUp;     // run by the first worker before it serves
+        std::uint16_t port = 0;   // 0: a free port
+        int workers = 4;          // threads, each serving many connections
+        // A connection that sends or takes nothing for this long is closed
+        // (whole seconds).
+        std::chrono::seconds idleTimeout{5};
+        // Connections held at once, at most; further ones are closed at once.
+        // 0: as many as the process's descriptor limit leaves room for.
+        unsigned maxConnections = 0;
+        std::size_t maxHead = 32 * 1024;  // memory of one connection: request line and headers
+        std::function<void()> warmUp;     // run on a thread of its own at the start
     };
 
     HttpServer() = default;
@@ -50,22 +53,19 @@ public:
     void Stop();
     std::uint16_t port() const { return port_; }
 
+    // Raises this process's soft limit on open descriptors to its hard limit
+    // (at most `wanted`), so that a server can hold many connections.
+    static void RaiseDescriptorLimit(unsigned long wanted = 65536);
+
 private:
-    void AcceptLoop();
-    void WorkerLoop(bool first);
-    void Serve(int fd);
+    struct Glue;
 
     Handler handler_;
     Options options_;
+    MHD_Daemon* daemon_ = nullptr;
     int listenFd_ = -1;
-    int wakePipe_[2] = {-1, -1};
     std::uint16_t port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<int> waiting_;
-    std::thread acceptor_;
-    std::vector<std::thread> workers_;
+    std::thread warmUp_;
 };
 
 // The status line's reason text for the codes the service uses.

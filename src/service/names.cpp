@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <map>
 #include <random>
+#include <tuple>
 #include <unordered_set>
 
 namespace zu::service {
@@ -21,8 +23,7 @@ std::vector<const CharInfo*> MakePool(const ServiceData& d, Sex sex) {
         std::sort(codes.begin(), codes.end());
         for (CharCode code : codes) {
             const CharInfo* c = d.Find(code);
-            if (c && !d.never.count(code) && c->kangxi > 0 && c->kangxi <= kMaxStrokes &&
-                seen.insert(code).second)
+            if (c && d.Readable(*c) && c->kangxi > 0 && c->kangxi <= kMaxStrokes && seen.insert(code).second)
                 pool.push_back(c);
         }
     }
@@ -51,12 +52,6 @@ std::vector<int> Strokes(const std::vector<const CharInfo*>& chars) {
     return s;
 }
 
-bool GoodGrids(const Grids& g) {
-    const Talents t = TalentsClass(NumberElement(g.heaven), NumberElement(g.person), NumberElement(g.earth));
-    return NumberFortune(g.person) == Fortune::Good && NumberFortune(g.earth) == Fortune::Good &&
-           NumberFortune(g.total) == Fortune::Good && (t == Talents::Best || t == Talents::Good);
-}
-
 std::string FullText(const std::vector<const CharInfo*>& surname, const std::vector<const CharInfo*>& given) {
     std::string s;
     for (const auto* c : surname) s += c->text;
@@ -64,18 +59,197 @@ std::string FullText(const std::vector<const CharInfo*>& surname, const std::vec
     return s;
 }
 
-// The characters of a poetry line, for every line, found once.
-const std::vector<std::vector<CharCode>>& PoetryCodes() {
-    static const std::vector<std::vector<CharCode>> codes = [] {
-        std::vector<std::vector<CharCode>> all;
-        for (const auto& p : Data().poetry) {
-            std::vector<CharCode> line;
-            for (std::size_t i = 0; i + 1 < p.line.size(); i += 2) line.push_back(CodeOf(p.line, i));
-            all.push_back(std::move(line));
+std::uint32_t PairKey(CharCode a, CharCode b) { return static_cast<std::uint32_t>(a) << 16 | b; }
+
+// The pairs of poetry whose two characters a name of this sex may use.
+const std::vector<const PoetryPair*>& PoetryPairsFor(Sex sex) {
+    static const auto make = [](Sex s) {
+        std::unordered_set<CharCode> pool;
+        for (const CharInfo* c : GivenNamePool(s)) pool.insert(CodeOf(c->text));
+        std::vector<const PoetryPair*> pairs;
+        for (const PoetryPair& p : Data().poetryPairs)
+            if (p.first != p.second && pool.count(p.first) && pool.count(p.second)) pairs.push_back(&p);
+        return pairs;
+    };
+    static const std::vector<const PoetryPair*> boy = make(Sex::Boy), girl = make(Sex::Girl);
+    return sex == Sex::Boy ? boy : girl;
+}
+
+// One reply in the making: the names taken, how often each character stands
+// in it, and how often the run has met each first and second character.
+class Reply {
+public:
+    Reply(const NameRequest& req, const RunSoFar& run, std::mt19937_64& rng, std::size_t count)
+        : req_(req), run_(run), rng_(rng), count_(count),
+          // No character carries more than a few names of one reply, so a page
+          // is not a column of names that all end in the same character.
+          maxUses_(std::max<int>(3, static_cast<int>(count / 12))),
+          favoured_(FavouredElements(req.pillars)), surnameStrokes_(Strokes(req.surname)) {}
+
+    bool Full() const { return out_.size() >= count_; }
+    std::size_t Size() const { return out_.size(); }
+
+    bool Favoured(const CharInfo* c) const {
+        return c->element && std::find(favoured_.begin(), favoured_.end(), *c->element) != favoured_.end();
+    }
+    int Uses(const CharInfo* c) const {
+        const auto it = uses_.find(c);
+        return it == uses_.end() ? 0 : it->second;
+    }
+    int FirstUses(const CharInfo* c) const { return Count(run_.firstUses, CodeOf(c->text)) + Count(firsts_, CodeOf(c->text)); }
+    int SecondUses(const CharInfo* c) const { return Count(run_.secondUses, CodeOf(c->text)) + Count(seconds_, CodeOf(c->text)); }
+    bool TwoCharacterGood(const CharInfo* c) const { return GoodGrids(surnameStrokes_, {c->kangxi}); }
+    bool Good(const CharInfo* a, const CharInfo* b) const { return GoodGrids(surnameStrokes_, {a->kangxi, b->kangxi}); }
+    bool Fair(const CharInfo* a, const CharInfo* b) const { return FairGrids(surnameStrokes_, {a->kangxi, b->kangxi}); }
+
+    // Whether the name may join the reply: sounds well, new to the run and the
+    // reply, its characters not yet in too many names of the reply.
+    bool Fits(const CharInfo* a, const CharInfo* b, std::string* text) const {
+        if (a == b || Uses(a) >= maxUses_ || Uses(b) >= maxUses_) return false;
+        *text = FullText(req_.surname, {a, b});
+        return !run_.served.count(*text) && !taken_.count(*text) && SoundsWell(req_.surname, {a, b});
+    }
+
+    void Take(const CharInfo* a, const CharInfo* b, std::string text, const PoetryPair* source) {
+        const std::vector<const CharInfo*> given{a, b};
+        if (!source) source = SourceOf(given);
+        ++uses_[a];
+        ++uses_[b];
+        ++firsts_[CodeOf(a->text)];
+        ++seconds_[CodeOf(b->text)];
+        taken_.insert(text);
+        ProposedName name{std::move(text), ScoreName(req_.surname, given, &favoured_, source), 0, source};
+        name.score = name.parts.Total();
+        out_.push_back(std::move(name));
+    }
+
+    std::vector<ProposedName> Done() {
+        std::stable_sort(out_.begin(), out_.end(),
+                         [](const ProposedName& x, const ProposedName& y) { return x.score > y.score; });
+        return std::move(out_);
+    }
+
+    const std::vector<int>& SurnameStrokes() const { return surnameStrokes_; }
+    std::mt19937_64& Rng() { return rng_; }
+
+private:
+    template <class Map>
+    static int Count(const Map& m, CharCode c) {
+        const auto it = m.find(c);
+        return it == m.end() ? 0 : it->second;
+    }
+
+    const NameRequest& req_;
+    const RunSoFar& run_;
+    std::mt19937_64& rng_;
+    std::size_t count_;
+    int maxUses_;
+    std::vector<Element> favoured_;
+    std::vector<int> surnameStrokes_;
+    std::vector<ProposedName> out_;
+    std::unordered_set<std::string> taken_;
+    std::unordered_map<const CharInfo*, int> uses_;
+    std::unordered_map<CharCode, int> firsts_, seconds_;
+};
+
+// Names from lines of poetry, up to a quarter of the reply: words of a line
+// before pairs in order, good grids before fair ones, first characters the run
+// has met least before others, one name per first character.
+void AddPoetryNames(Reply& reply, const NameRequest& req, std::size_t wanted) {
+    struct Candidate {
+        const PoetryPair* pair;
+        const CharInfo *a, *b;
+        std::tuple<bool, bool, int, bool, std::uint64_t> order;  // false sorts first
+    };
+    std::vector<Candidate> candidates;
+    for (const PoetryPair* p : PoetryPairsFor(req.sex)) {
+        const CharInfo* a = Data().Find(p->first);
+        const CharInfo* b = Data().Find(p->second);
+        if (!reply.Fair(a, b)) continue;
+        candidates.push_back({p, a, b,
+                              {!p->word, !reply.Good(a, b), reply.FirstUses(a), !reply.TwoCharacterGood(a), reply.Rng()()}});
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& x, const Candidate& y) { return x.order < y.order; });
+    // Pairs in order in a clause are a third of the poetry names at most.
+    std::size_t inOrder = 0;
+    std::unordered_set<const CharInfo*> firsts;
+    std::string text;
+    for (const Candidate& c : candidates) {
+        if (reply.Size() >= wanted || reply.Full()) break;
+        if (firsts.count(c.a) || (!c.pair->word && 3 * inOrder >= wanted) || !reply.Fits(c.a, c.b, &text)) continue;
+        firsts.insert(c.a);
+        inOrder += !c.pair->word;
+        reply.Take(c.a, c.b, text, c.pair);
+    }
+}
+
+// Fills the reply: each name takes the first character the run has met least
+// (two-character-good ones first, then favoured ones), and a second character
+// that makes good grids with it, mostly one that brings a favoured element.
+void AddNames(Reply& reply, const NameRequest& req) {
+    const auto& pool = GivenNamePool(req.sex);
+    std::map<int, std::vector<const CharInfo*>> byStrokes;
+    for (const auto* c : pool) byStrokes[c->kangxi].push_back(c);
+    // For the strokes of a first character, those of a second that make good
+    // grids, and those that make fair ones.
+    std::map<int, std::vector<int>> good, fair;
+    for (const auto& [a, first] : byStrokes)
+        for (const auto& [b, second] : byStrokes) {
+            if (GoodGrids(reply.SurnameStrokes(), {a, b})) good[a].push_back(b);
+            else if (FairGrids(reply.SurnameStrokes(), {a, b})) fair[a].push_back(b);
         }
-        return all;
-    }();
-    return codes;
+
+    struct First {
+        const CharInfo* c;
+        bool good, twoGood, favoured;
+        std::uint64_t draw;
+        bool exhausted = false;
+    };
+    std::vector<First> firsts;
+    for (const auto* c : pool)
+        if (good.count(c->kangxi) || fair.count(c->kangxi))
+            firsts.push_back({c, good.count(c->kangxi) > 0, reply.TwoCharacterGood(c), reply.Favoured(c), reply.Rng()()});
+
+    std::string text;
+    std::vector<std::pair<const CharInfo*, std::string>> favouredSeconds, otherSeconds;
+    while (!reply.Full()) {
+        // A first character that only fair grids can carry counts four uses for
+        // each: it comes into a run once, after the good ones have had their turn.
+        First* pick = nullptr;
+        std::tuple<int, bool, bool, std::uint64_t> best;
+        for (First& f : firsts) {
+            if (f.exhausted) continue;
+            const int uses = reply.FirstUses(f.c);
+            const auto key = std::make_tuple(f.good ? uses : 4 * uses + 1, !f.twoGood, !f.favoured, f.draw);
+            if (!pick || key < best) pick = &f, best = key;
+        }
+        if (!pick) break;  // nothing new is left for this query
+        favouredSeconds.clear();
+        otherSeconds.clear();
+        // Good grids where the first character has them, fair ones only where
+        // it has none.
+        for (int b : pick->good ? good[pick->c->kangxi] : fair[pick->c->kangxi])
+            for (const CharInfo* c : byStrokes[b])
+                if (reply.Fits(pick->c, c, &text))
+                    (pick->favoured || reply.Favoured(c) ? favouredSeconds : otherSeconds).emplace_back(c, text);
+        // Names that lack every favoured element pass one time in four, so most
+        // names bring an element the chart favours without the list running dry.
+        auto& from = !favouredSeconds.empty() && (otherSeconds.empty() || reply.Rng()() % 4 != 0) ? favouredSeconds
+                                                                                                  : otherSeconds;
+        if (from.empty()) {
+            pick->exhausted = true;
+            continue;
+        }
+        // The second characters the run has met least, one of them at random.
+        int least = INT_MAX;
+        for (const auto& [c, t] : from) least = std::min(least, reply.SecondUses(c));
+        std::vector<std::size_t> fewest;
+        for (std::size_t i = 0; i < from.size(); ++i)
+            if (reply.SecondUses(from[i].first) == least) fewest.push_back(i);
+        auto& [second, name] = from[fewest[reply.Rng()() % fewest.size()]];
+        reply.Take(pick->c, second, std::move(name), nullptr);
+    }
 }
 
 }  // namespace
@@ -101,101 +275,38 @@ bool SoundsWell(const std::vector<const CharInfo*>& surname, const std::vector<c
     return !HasTrap(Syllables(surname, given));
 }
 
-int NameScore(const std::vector<const CharInfo*>& surname, const std::vector<const CharInfo*>& given) {
-    std::vector<int> tones;
-    for (const auto* c : surname) tones.push_back(c->tone);
-    for (const auto* c : given) tones.push_back(c->tone);
-    return ScoreOf(ComputeGrids(Strokes(surname), Strokes(given)), tones).Sum();
+bool GoodGrids(const std::vector<int>& surnameStrokes, const std::vector<int>& givenStrokes) {
+    const Grids g = ComputeGrids(surnameStrokes, givenStrokes);
+    const Talents t = TalentsClass(NumberElement(g.heaven), NumberElement(g.person), NumberElement(g.earth));
+    return NumberFortune(g.person) == Fortune::Good && NumberFortune(g.earth) == Fortune::Good &&
+           NumberFortune(g.total) == Fortune::Good && (t == Talents::Best || t == Talents::Good);
 }
 
-const PoetryLine* PoetryLineOf(const std::vector<const CharInfo*>& given) {
-    if (given.size() < 2) return nullptr;
-    const auto& codes = PoetryCodes();
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        const auto& line = codes[i];
-        const bool all = std::all_of(given.begin(), given.end(), [&](const CharInfo* c) {
-            return std::find(line.begin(), line.end(), CodeOf(c->text)) != line.end();
-        });
-        if (all) return &Data().poetry[i];
-    }
-    return nullptr;
+bool FairGrids(const std::vector<int>& surnameStrokes, const std::vector<int>& givenStrokes) {
+    const Grids g = ComputeGrids(surnameStrokes, givenStrokes);
+    const Talents t = TalentsClass(NumberElement(g.heaven), NumberElement(g.person), NumberElement(g.earth));
+    return NumberFortune(g.person) == Fortune::Good && NumberFortune(g.earth) != Fortune::Bad &&
+           NumberFortune(g.total) != Fortune::Bad && (t == Talents::Best || t == Talents::Good || t == Talents::Mixed);
 }
 
-std::vector<ProposedName> ProposeNames(const NameRequest& req, std::mt19937_64& rng, std::size_t count) {
-    const auto& pool = GivenNamePool(req.sex);
-    const std::vector<int> surnameStrokes = Strokes(req.surname);
-    const std::vector<Element> favoured = FavouredElements(req.pillars);
-    const auto isFavoured = [&](const CharInfo* c) {
-        return std::find(favoured.begin(), favoured.end(), c->element) != favoured.end();
-    };
+const PoetryPair* SourceOf(const std::vector<const CharInfo*>& given) {
+    static const std::unordered_map<std::uint32_t, const PoetryPair*> index = [] {
+        std::unordered_map<std::uint32_t, const PoetryPair*> words, inOrder;
+        for (const PoetryPair& p : Data().poetryPairs) (p.word ? words : inOrder).emplace(PairKey(p.first, p.second), &p);
+        for (const auto& [key, p] : inOrder) words.emplace(key, p);  // a word of a line first
+        return words;
+    }();
+    if (given.size() != 2 || !given[0] || !given[1]) return nullptr;
+    const auto it = index.find(PairKey(CodeOf(given[0]->text), CodeOf(given[1]->text)));
+    return it == index.end() ? nullptr : it->second;
+}
 
-    std::map<int, std::vector<const CharInfo*>> byStrokes;
-    std::unordered_set<CharCode> inPool;
-    for (const auto* c : pool) {
-        byStrokes[c->kangxi].push_back(c);
-        inPool.insert(CodeOf(c->text));
-    }
-    std::vector<std::pair<int, int>> goodPairs;
-    std::unordered_set<int> goodPairKeys;
-    for (const auto& [a, first] : byStrokes)
-        for (const auto& [b, second] : byStrokes)
-            if (GoodGrids(ComputeGrids(surnameStrokes, {a, b}))) {
-                goodPairs.emplace_back(a, b);
-                goodPairKeys.insert(a * 100 + b);
-            }
-
-    std::vector<ProposedName> out;
-    std::unordered_set<std::string> taken;
-    // No character carries more than a few names of one reply, so a page is
-    // not a column of names that all end in the same character.
-    std::map<const CharInfo*, int> uses;
-    const int maxUses = std::max<int>(3, static_cast<int>(count / 12));
-    // Names that lack every favoured element pass one time in four, so most
-    // names bring an element the chart favours without the list running dry.
-    const auto offer = [&](const std::vector<const CharInfo*>& given, const PoetryLine* line) {
-        if (out.size() >= count || !SoundsWell(req.surname, given)) return;
-        if (std::any_of(given.begin(), given.end(), [&](const CharInfo* c) { return uses[c] >= maxUses; })) return;
-        if (!std::any_of(given.begin(), given.end(), isFavoured) && rng() % 4 != 0) return;
-        std::string text = FullText(req.surname, given);
-        if (!taken.insert(text).second) return;
-        for (const CharInfo* c : given) ++uses[c];
-        out.push_back({std::move(text), NameScore(req.surname, given), line ? line : PoetryLineOf(given)});
-    };
-
-    // Some names from one line of poetry, the two characters in the line's order.
-    std::vector<std::pair<std::size_t, std::pair<std::size_t, std::size_t>>> poetic;
-    const auto& codes = PoetryCodes();
-    for (std::size_t l = 0; l < codes.size(); ++l)
-        for (std::size_t i = 0; i < codes[l].size(); ++i)
-            for (std::size_t j = i + 1; j < codes[l].size(); ++j)
-                if (codes[l][i] != codes[l][j] && inPool.count(codes[l][i]) && inPool.count(codes[l][j])) {
-                    const CharInfo* a = Data().Find(codes[l][i]);
-                    const CharInfo* b = Data().Find(codes[l][j]);
-                    if (goodPairKeys.count(a->kangxi * 100 + b->kangxi)) poetic.push_back({l, {i, j}});
-                }
-    std::shuffle(poetic.begin(), poetic.end(), rng);
-    const std::size_t poeticWanted = count / 4;
-    for (const auto& [l, ij] : poetic) {
-        if (out.size() >= poeticWanted) break;
-        offer({Data().Find(codes[l][ij.first]), Data().Find(codes[l][ij.second])}, &Data().poetry[l]);
-    }
-
-    // Every pair of characters with good stroke numbers is equally likely:
-    // a stroke pair is drawn by how many character pairs it holds, so the few
-    // characters of a rare stroke number do not turn up in name after name.
-    std::vector<double> pairWeights;
-    for (const auto& [a, b] : goodPairs)
-        pairWeights.push_back(static_cast<double>(byStrokes[a].size()) * static_cast<double>(byStrokes[b].size()));
-    std::discrete_distribution<std::size_t> pickPair(pairWeights.begin(), pairWeights.end());
-    for (int attempt = 0; attempt < 20000 && out.size() < count && !goodPairs.empty(); ++attempt) {
-        const auto& [a, b] = goodPairs[pickPair(rng)];
-        const auto& first = byStrokes[a];
-        const auto& second = byStrokes[b];
-        offer({first[rng() % first.size()], second[rng() % second.size()]}, nullptr);
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const ProposedName& x, const ProposedName& y) { return x.score > y.score; });
-    return out;
+std::vector<ProposedName> ProposeNames(const NameRequest& req, std::mt19937_64& rng, const RunSoFar& run,
+                                       std::size_t count) {
+    Reply reply(req, run, rng, count);
+    AddPoetryNames(reply, req, count / 4);
+    AddNames(reply, req);
+    return reply.Done();
 }
 
 std::vector<std::string> ProposeCompanyNames(int length, std::mt19937_64& rng, std::size_t count) {

@@ -104,37 +104,6 @@ std::string TalentsText(Element heaven, Element person, Element earth) {
     return s;
 }
 
-int ToneScore(const std::vector<int>& tones) {
-    if (tones.size() < 2) return 5;
-    return tones[tones.size() - 1] != tones[tones.size() - 2] ? 5 : 2;
-}
-
-ScoreParts ScoreOf(const Grids& g, const std::vector<int>& tones) {
-    const auto pick = [](int n, int good, int mixed, int bad) {
-        switch (NumberFortune(n)) {
-            case Fortune::Good: return good;
-            case Fortune::Mixed: return mixed;
-            default: return bad;
-        }
-    };
-    ScoreParts p;
-    p.person = pick(g.person, 30, 18, 6);
-    p.earth = pick(g.earth, 20, 12, 4);
-    p.total = pick(g.total, 20, 12, 4);
-    p.outer = pick(g.outer, 10, 6, 2);
-    static constexpr int kTalents[] = {15, 12, 8, 3, 0};
-    p.talents = kTalents[static_cast<int>(
-        TalentsClass(NumberElement(g.heaven), NumberElement(g.person), NumberElement(g.earth)))];
-    p.tones = ToneScore(tones);
-    return p;
-}
-
-std::string_view ScoreRuleText() {
-    return "评分规则：人格吉30分、半吉18分、凶6分；地格与总格吉20分、半吉12分、凶4分；"
-           "外格吉10分、半吉6分、凶2分；三才大吉15分、吉12分、半吉8分、凶3分、大凶0分；"
-           "声调起伏5分，末两字同调2分；满分100分。天格由姓氏决定，不计分。";
-}
-
 bool ValidDate(int y, int m, int d) {
     if (y < 1900 || y > 2100 || m < 1 || m > 12 || d < 1) return false;
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

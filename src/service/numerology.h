@@ -1,6 +1,6 @@
 // Name numerology: the five grids of a name from its Kangxi strokes, the
-// fortune class of their numbers, the three talents, the score out of 100; and
-// the four pillars of a birth time with their element balance.
+// fortune class of their numbers, the three talents; and the four pillars of a
+// birth time with their element balance.
 #pragma once
 
 #include <array>
@@ -43,21 +43,6 @@ std::string_view FortuneName(Fortune f);  // "吉", "半吉", "凶"
 Talents TalentsClass(Element heaven, Element person, Element earth);
 std::string_view TalentsName(Talents t);
 std::string TalentsText(Element heaven, Element person, Element earth);  // GBK
-
-// How a given name's tones fall: 5 when the name ends on a tone other than the
-// one before it (the voice moves), 2 otherwise.
-int ToneScore(const std::vector<int>& tones);
-
-struct ScoreParts {
-    int person = 0, earth = 0, total = 0, outer = 0, talents = 0, tones = 0;
-    int Sum() const { return person + earth + total + outer + talents + tones; }
-};
-// The score of a name: 人格 30/18/6, 地格 20/12/4, 总格 20/12/4 and 外格
-// 10/6/2 for 吉/半吉/凶, the three talents 15/12/8/3/0 for 大吉 to 大凶, and
-// the tones 5 or 2.
-ScoreParts ScoreOf(const Grids& g, const std::vector<int>& tones);
-// The rule above as text for the analysis page (GBK).
-std::string_view ScoreRuleText();
 
 // The four pillars (八字) of a birth time of Beijing time. The year turns at
 // the instant of 立春 and the month at the instant of each term that begins a

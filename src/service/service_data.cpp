@@ -25,6 +25,8 @@ extern const unsigned char zu_service_numbers[];
 extern const unsigned long long zu_service_numbers_size;
 extern const unsigned char zu_service_traps[];
 extern const unsigned long long zu_service_traps_size;
+extern const unsigned char zu_service_beyond[];
+extern const unsigned long long zu_service_beyond_size;
 }
 
 namespace zu::service {
@@ -85,7 +87,7 @@ void LoadChars(ServiceData& d) {
     const auto rows = Rows(utf8, '\t');
     for (std::size_t i = 0; i < rows.size() && i < points.size(); ++i) {
         const auto& r = rows[i];
-        if (r.size() < 7 || r[0].size() != 2) continue;
+        if (r.size() < 8 || r[0].size() != 2) continue;
         CharInfo c;
         c.text = r[0];
         c.codePoint = points[i];
@@ -95,6 +97,7 @@ void LoadChars(ServiceData& d) {
         c.kangxi = std::stoi(r[4]);
         c.element = ElementFromName(r[5]);
         c.traditional = r[6];
+        c.level = std::stoi(r[7]);
         d.chars.emplace(CodeOf(c.text), std::move(c));
     }
 }
@@ -126,6 +129,19 @@ void LoadSurnames(ServiceData& d) {
     for (const std::string& compound : readings::CompoundSurnames()) add(compound);
 }
 
+// Each line with the pairs it offers: its words, then pairs in order in a
+// short clause; the pairs of all lines in one list, in the lines' order.
+void LoadPoetry(ServiceData& d) {
+    for (auto& r : Rows(Embedded(zu_service_poetry, zu_service_poetry_size), '\t')) {
+        if (r.size() < 3) continue;
+        const auto line = static_cast<std::uint32_t>(d.poetry.size());
+        d.poetry.push_back({r[0], r[1]});
+        for (std::size_t column = 2; column < r.size() && column < 4; ++column)
+            for (const std::string& pair : text::Split(r[column], " "))
+                if (pair.size() == 4) d.poetryPairs.push_back({CodeOf(pair, 0), CodeOf(pair, 2), line, column == 2});
+    }
+}
+
 ServiceData Load() {
     ServiceData d;
     LoadChars(d);
@@ -145,8 +161,10 @@ ServiceData Load() {
     }
     for (auto& r : Rows(Embedded(zu_service_traps, zu_service_traps_size), '\t'))
         d.soundTraps.push_back(text::Split(r[0], " "));
-    for (auto& r : Rows(Embedded(zu_service_poetry, zu_service_poetry_size), '\t'))
-        if (r.size() >= 2) d.poetry.push_back({r[0], r[1]});
+    LoadPoetry(d);
+    std::unordered_map<CharCode, std::string> beyond;
+    LoadList(beyond, Embedded(zu_service_beyond, zu_service_beyond_size));
+    for (const auto& [code, sense] : beyond) d.beyondLevel1.insert(code);
     return d;
 }
 
@@ -163,6 +181,11 @@ std::string ServiceData::MeaningOf(CharCode code) const {
         if (it != list->end()) return it->second;
     }
     return {};
+}
+
+bool ServiceData::Readable(const CharInfo& c) const {
+    const CharCode code = CodeOf(c.text);
+    return !never.count(code) && (c.level == 1 || beyondLevel1.count(code));
 }
 
 const ServiceData& Data() {

@@ -34,6 +34,7 @@ struct CharInfo {
     int kangxi = 0;           // strokes as name numerology counts them
     std::optional<Element> element;  // by meaning and radical; none where none is stated
     std::string traditional;  // the form counted, GBK ("?" when GBK lacks it)
+    int level = 1;            // on the 2013 list: 1 the 3,500 most common, then 2 and 3
 };
 
 struct NumberText {
@@ -43,7 +44,16 @@ struct NumberText {
 
 struct PoetryLine {
     std::string source;  // "诗经·周南·关雎"
-    std::string line;    // "在河之洲"
+    std::string line;    // "关关雎鸠，在河之洲"
+};
+
+// Two name characters a line of poetry offers as a given name, in the line's
+// order: a word of the line (the two stand side by side where the line's
+// rhythm puts a word), or two characters in order in one short clause.
+struct PoetryPair {
+    CharCode first = 0, second = 0;
+    std::uint32_t line = 0;  // index into ServiceData::poetry
+    bool word = false;       // side by side, a word of the line
 };
 
 struct ServiceData {
@@ -53,6 +63,9 @@ struct ServiceData {
     std::vector<NumberText> numbers;  // index 1 to 81
     std::vector<std::vector<std::string>> soundTraps;  // syllable sequences
     std::vector<PoetryLine> poetry;
+    std::vector<PoetryPair> poetryPairs;  // in the order of the lines, words before the rest
+    // Name characters beyond level 1 that given names may still use.
+    std::unordered_set<CharCode> beyondLevel1;
     // Surnames read otherwise than their characters, or compound: the
     // characters with the readings they take in the surname (GBK key).
     std::unordered_map<std::string, std::vector<CharInfo>> surnames;
@@ -63,6 +76,9 @@ struct ServiceData {
     }
     // The meaning of a name character from the lists, empty when not listed.
     std::string MeaningOf(CharCode code) const;
+    // Whether a character of the lists may be a given-name character: on level 1
+    // of the list or on the short list beyond it, and never on the never list.
+    bool Readable(const CharInfo& c) const;
 };
 
 // The data, loaded on first use (thread-safe); later calls are free.

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);  // the threads started below inherit the mask
 
+    zu::service::HttpServer::RaiseDescriptorLimit();
     zu::service::HttpServer server;
     if (!zu::service::StartNamingService(server, static_cast<std::uint16_t>(port), workers)) {
         std::fprintf(stderr, "zu-naming-service: cannot listen on 127.0.0.1:%ld: %s\n", port, std::strerror(errno));

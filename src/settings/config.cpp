@@ -32,6 +32,7 @@ ServiceConfig ReadServiceConfig() {
     c.productSite = ReadService("ProductSite");
     c.updateServer = ReadService("UpdateServer");
     c.downloadHost = ReadService("DownloadHost");
+    c.updateKey = ReadService("UpdateKey");
     if (c.productSite.empty()) c.productSite = std::string(kDefaultProductSite);
     return c;
 }

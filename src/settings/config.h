@@ -15,6 +15,7 @@ struct ServiceConfig {
     std::string productSite;      // "ProductSite" (P, as displayed)
     std::string updateServer;     // "UpdateServer"
     std::string downloadHost;     // "DownloadHost"
+    std::string updateKey;        // "UpdateKey": the publisher's Ed25519 public key, PEM
 };
 
 // The product's web address shown when "ProductSite" is not configured.

@@ -2,8 +2,10 @@
 // rewritten whole, atomically, on every change.
 #include "settings/registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +56,17 @@ std::mutex g_mutex;
 Cache g_cache;
 std::atomic<void (*)()> g_beforeRename{nullptr};
 
+// The program's settings take a few kilobytes. A file far beyond that is not
+// one the program wrote: it is set aside like an unreadable one rather than
+// read into memory at every start.
+constexpr off_t kMaxFileSize = 16 << 20;
+// Temporary files of a writer are the registry file's name, a dot and six
+// letters or digits (mkstemp's pattern).
+constexpr std::size_t kTempRandomChars = 6;
+// A temporary file that is still empty may belong to a writer that has just
+// created it and not yet locked it; only an old one is taken as left behind.
+constexpr time_t kEmptyTempAge = 60;
+
 std::string_view RootName(RegistryRoot root) {
     return root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
@@ -64,7 +77,9 @@ std::string HomeDirectory() {
     return "/tmp";
 }
 
-bool ReadWhole(int fd, std::string& out) {
+// Reads the whole file, at most `limit` bytes; false on a read error or when
+// the file holds more.
+bool ReadWhole(int fd, std::string& out, std::size_t limit) {
     char buffer[16384];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -74,6 +89,7 @@ bool ReadWhole(int fd, std::string& out) {
             return false;
         }
         out.append(buffer, static_cast<std::size_t>(n));
+        if (out.size() > limit) return false;
     }
 }
 
@@ -106,11 +122,42 @@ void SetAside(const std::string& path) {
     }
 }
 
+// Removes the temporary files that writers killed between writing and
+// renaming left beside the registry file. A writer holds a lock on its file
+// until the rename, so a file whose lock can be had is nobody's.
+void RemoveStaleTemporaryFiles(const std::string& path) {
+    const auto file = std::filesystem::path(path);
+    const std::string folder = file.parent_path().string();
+    const std::string prefix = file.filename().string() + ".";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const uid_t me = getuid();
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + kTempRandomChars || !name.starts_with(prefix)) continue;
+        if (name.substr(prefix.size()).find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") != std::string_view::npos)
+            continue;
+        const int fd = openat(dirfd(dir), entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me &&
+            (st.st_size > 0 || now - st.st_mtim.tv_sec > kEmptyTempAge) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dirfd(dir), entry->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
 // The current content of the store, from the cache when the file is unchanged;
 // null when the file exists but cannot be read (then nothing may replace it).
 Data* Load() {
     const auto path = RegistryFilePath();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (g_cache.path != path) RemoveStaleTemporaryFiles(path);  // once, when the store is first used
+    // Never blocks: a FIFO put in the file's place opens at once and is then
+    // refused with anything else that is not a regular file.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0) {
         const bool missing = fd < 0 && errno == ENOENT;
@@ -118,15 +165,26 @@ Data* Load() {
         g_cache = {path, {}, missing, {}};
         return missing ? &g_cache.data : nullptr;
     }
+    if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+        close(fd);
+        SetAside(path);
+        g_cache = {path, {}, true, {}};
+        return &g_cache.data;
+    }
     const auto identity = FileIdentity::Of(st);
     if (g_cache.valid && g_cache.path == path && g_cache.identity == identity) {
         close(fd);
         return &g_cache.data;
     }
     std::string text;
-    const bool read = ReadWhole(fd, text);
+    const bool read = ReadWhole(fd, text, kMaxFileSize);
     close(fd);
     Data data;
+    if (!read && text.size() > static_cast<std::size_t>(kMaxFileSize)) {
+        SetAside(path);  // it grew past the limit while it was read
+        g_cache = {path, {}, true, {}};
+        return &g_cache.data;
+    }
     if (!read) {
         g_cache = {path, {}, false, {}};
         return nullptr;
@@ -151,18 +209,22 @@ bool Store(const Data& data) {
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) return false;
+    // Held until the file is renamed (or removed): the mark that it is in use.
+    flock(fd, LOCK_EX);
     struct stat st {};
     const bool written = WriteWhole(fd, registry::Serialize(data)) && fsync(fd) == 0 && fstat(fd, &st) == 0;
-    close(fd);
     if (!written) {
         unlink(temp.c_str());
+        close(fd);
         return false;
     }
     if (auto* hook = g_beforeRename.load()) hook();
     if (rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
+        close(fd);
         return false;
     }
+    close(fd);
     if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         fsync(dir);
         close(dir);

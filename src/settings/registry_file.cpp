@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 
 #include "web/text.h"
 
@@ -244,7 +245,7 @@ std::string Fold(std::string_view name) { return text::ToLowerAscii(name); }
 const Value* Key::Find(std::string_view name) const {
     const auto folded = Fold(name);
     for (const auto& v : values)
-        if (Fold(v.name) == folded) return &v;
+        if (v.name.size() == folded.size() && Fold(v.name) == folded) return &v;
     return nullptr;
 }
 
@@ -272,6 +273,9 @@ bool Parse(std::string_view text, Data& out) {
     Data data;
     bool header = false;
     Key* key = nullptr;
+    // Where each value of a key stands, by its folded name: a file with a great
+    // many values in one key is read in linear time, not by a search per value.
+    std::unordered_map<const Key*, std::unordered_map<std::string, std::size_t>> positions;
     while (auto raw = nextLine()) {
         const auto line = TrimBlanks(*raw);
         if (line.empty() || line[0] == ';') continue;
@@ -297,7 +301,12 @@ bool Parse(std::string_view text, Data& out) {
             auto value = ParseData(rest.substr(1), nextLine);
             if (!value) return false;
             value->name = std::move(name);
-            SetValue(*key, std::move(*value));
+            auto& index = positions[key];
+            const auto [at, added] = index.try_emplace(Fold(value->name), key->values.size());
+            if (added)
+                key->values.push_back(std::move(*value));
+            else
+                key->values[at->second] = std::move(*value);  // a later line of the same name wins
         } else {
             return false;
         }

@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <openssl/x509.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
+
+#include "web/text.h"
 
 namespace zu {
 namespace {
@@ -19,6 +24,7 @@ struct Transfer {
     curl_off_t announced = -1;
     bool sizeChecked = false;
     bool writeFailed = false;
+    bool tooLarge = false;
     bool stalled = false;
     // When bytes last arrived (or the transfer began).
     curl_off_t lastCount = 0;
@@ -40,10 +46,18 @@ size_t OnBody(char* data, size_t, size_t size, void* user) {
         curl_off_t length = -1;
         if (curl_easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
             length >= 0) {
+            if (t.task->maxBytes > 0 && static_cast<std::uint64_t>(length) > t.task->maxBytes) {
+                t.tooLarge = true;
+                return 0;
+            }
             t.announced = length;
             if (t.task->figures) t.task->figures->totalSize = static_cast<double>(length);
             Notify(*t.task, DownloadNote::SizeKnown, static_cast<double>(length));
         }
+    }
+    if (t.task->maxBytes > 0 && static_cast<std::uint64_t>(t.written) + size > t.task->maxBytes) {
+        t.tooLarge = true;
+        return 0;
     }
     size_t left = size;
     while (left > 0) {
@@ -88,13 +102,18 @@ DownloadOutcome Classify(CURLcode code, const Transfer& t) {
     }
     if (code == CURLE_ABORTED_BY_CALLBACK && !t.stalled && Cancelled(*t.task)) return DownloadOutcome::Cancelled;
     if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT) return DownloadOutcome::BadLink;
+    if (t.tooLarge) return DownloadOutcome::BadLink;  // the same file would be as large again
     return DownloadOutcome::Stopped;
 }
 
 }  // namespace
 
+bool IsHttpsLink(std::string_view link) {
+    return link.size() > 8 && text::ToLowerAscii(link.substr(0, 8)) == "https://";
+}
+
 DownloadOutcome RunDownload(const DownloadTask& task) {
-    if (task.link.empty()) return DownloadOutcome::BadLink;
+    if (!IsHttpsLink(task.link)) return DownloadOutcome::BadLink;
     struct stat st {};
     if (::lstat(task.targetPath.c_str(), &st) == 0) {
         if (Notify(task, DownloadNote::FileExists, 0) != 0) return DownloadOutcome::Declined;
@@ -112,9 +131,16 @@ DownloadOutcome RunDownload(const DownloadTask& task) {
     Transfer t{&task, handle.get(), fd};
     CURL* h = handle.get();
     curl_easy_setopt(h, CURLOPT_URL, task.link.c_str());
-    // The link comes from a web page: only plain web addresses are followed.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // The link comes from a web page that anyone on the way may have changed:
+    // the file comes over https only, and a redirect may not leave it.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // OpenSSL's own way to name another CA store; libcurl uses its built-in
+    // path otherwise.
+    if (const char* store = std::getenv(X509_get_default_cert_file_env()); store != nullptr && *store != '\0')
+        curl_easy_setopt(h, CURLOPT_CAINFO, store);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);

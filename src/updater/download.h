@@ -1,11 +1,16 @@
-// Downloading one file over HTTP with progress figures and notifications
-// (libcurl, one easy handle per download).
+// Downloading one file over https with progress figures and notifications
+// (libcurl, one easy handle per download). Only https is spoken, redirects
+// included: a link or a redirect to anything else is refused. Certificates are
+// checked against the system's CA store (OpenSSL's, which SSL_CERT_FILE names
+// when it is set).
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace zu {
 
@@ -33,7 +38,7 @@ enum class DownloadOutcome {
     Finished,   // complete; the Finished note was given
     Stopped,    // the transfer failed or broke off: worth another try
     Declined,   // the FileExists note was answered with "stop"
-    BadLink,    // not an http(s) address that can be used: another try would not help
+    BadLink,    // not an https address, or a redirect away from https: another try would not help
     Cancelled,  // the owner asked the download to end
 };
 
@@ -46,7 +51,12 @@ struct DownloadTask {
     std::chrono::seconds connectTimeout{15};
     // A transfer that delivers nothing for this long is abandoned.
     std::chrono::seconds stallTimeout{30};
+    // A file larger than this is not taken (0: no limit).
+    std::uint64_t maxBytes = 0;
 };
+
+// True when the link is an https address ("https://", letters in either case).
+bool IsHttpsLink(std::string_view link);
 
 // Downloads task.link into task.targetPath (created afresh, mode 0600) and
 // returns when the download has ended. A download that did not finish leaves no

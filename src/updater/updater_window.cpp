@@ -17,6 +17,7 @@
 #include "settings/paths.h"
 #include "updater/panel_text.h"
 #include "updater/replacement.h"
+#include "app/update/signature.h"
 #include "web/codecs.h"
 #include "web/fetch.h"
 
@@ -42,6 +43,7 @@ UpdaterSetup UpdaterSetup::ForThisProcess() {
     setup.runDirectory = RunDirectory();
     setup.updateServer = Config().updateServer;
     setup.downloadHost = Config().downloadHost;
+    setup.updateKey = Config().updateKey;
     return setup;
 }
 
@@ -104,6 +106,11 @@ void UpdaterWindow::showEvent(QShowEvent* event) {
 std::string UpdaterWindow::ProgramPath() const { return setup_.runDirectory + "/" + setup_.programName; }
 std::string UpdaterWindow::DownloadPath() const { return ProgramPath() + ".download"; }
 
+namespace {
+// A new program file is at most this large, and its signature exactly 64 bytes.
+constexpr std::uint64_t kMaxProgramBytes = 512ull << 20;
+}  // namespace
+
 QMessageBox::StandardButton UpdaterWindow::Box(QMessageBox::Icon icon, const std::string& title,
                                                const std::string& text,
                                                QMessageBox::StandardButtons buttons) {
@@ -135,11 +142,15 @@ void UpdaterWindow::ShowDownloadProgress() {
 }
 
 void UpdaterWindow::DownloadNewVersion() {
+    OnGuiThread([this] { bar_->setRange(0, 100); });
+    // Whoever answers the download page (or sits between it and us) could
+    // name any file: without the publisher's key nothing can be trusted.
+    if (!IsUsableUpdateKey(setup_.updateKey)) return Fail(kNoUpdateKey, false);
     std::string link;
     if (!setup_.downloadHost.empty())
         link = TextBetween(WebFetch(setup_.downloadHost + std::string(kDownloadPagePath)), kLinkStart, kLinkEnd);
-    OnGuiThread([this] { bar_->setRange(0, 100); });
     if (link.empty()) return Fail(kNoDownloadLink, false);
+    if (!IsHttpsLink(link)) return Fail(kNotHttpsLink, false);
 
     // A download that stops is tried again a few times, with a pause between
     // tries, so that a failing server is not hammered.
@@ -154,6 +165,19 @@ void UpdaterWindow::DownloadNewVersion() {
         case DownloadOutcome::Declined: return Fail(kDownloadDeclined, false);
         case DownloadOutcome::BadLink: return Fail(kBadDownloadLink, false);
         case DownloadOutcome::Cancelled: return;
+    }
+    const std::string signature = FetchSignature(link);
+    if (cancel_) {
+        ::unlink(DownloadPath().c_str());
+        return;
+    }
+    if (signature.empty()) {
+        ::unlink(DownloadPath().c_str());
+        return Fail(kNoSignature, false);
+    }
+    if (!VerifyFileSignature(DownloadPath(), signature, setup_.updateKey)) {
+        ::unlink(DownloadPath().c_str());
+        return Fail(kBadSignature, false);
     }
     if (!IsExecutableForThisSystem(DownloadPath())) {
         ::unlink(DownloadPath().c_str());
@@ -191,6 +215,7 @@ DownloadOutcome UpdaterWindow::StartDownload(const std::string& link) {
     task.figures = &figures_;
     task.cancel = &cancel_;
     task.stallTimeout = setup_.stallTimeout;
+    task.maxBytes = kMaxProgramBytes;
     const DownloadOutcome outcome = RunDownload(task);
     if (outcome != DownloadOutcome::Finished) {
         OnGuiThread([this] {
@@ -199,6 +224,31 @@ DownloadOutcome UpdaterWindow::StartDownload(const std::string& link) {
         });
     }
     return outcome;
+}
+
+std::string UpdaterWindow::FetchSignature(const std::string& link) {
+    const std::string path = DownloadPath() + ".sig";
+    DownloadTask task;
+    task.link = link + ".sig";
+    task.targetPath = path;
+    task.cancel = &cancel_;
+    task.stallTimeout = setup_.stallTimeout;
+    task.maxBytes = kSignatureSize;
+    DownloadOutcome outcome = RunDownload(task);
+    for (int retry = 0; outcome == DownloadOutcome::Stopped && retry < setup_.downloadRetries; ++retry) {
+        if (!PauseBeforeRetry()) break;
+        outcome = RunDownload(task);
+    }
+    std::string signature;
+    if (outcome == DownloadOutcome::Finished) {
+        if (FILE* in = std::fopen(path.c_str(), "rb")) {
+            char bytes[kSignatureSize + 1];
+            signature.assign(bytes, std::fread(bytes, 1, sizeof bytes, in));
+            std::fclose(in);
+        }
+    }
+    ::unlink(path.c_str());
+    return signature;
 }
 
 int UpdaterWindow::OnDownloadNote(DownloadNote note, double value) {

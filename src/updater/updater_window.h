@@ -30,6 +30,10 @@ inline constexpr std::string_view kDownloadDeclined = "下载已取消，升级�
 inline constexpr std::string_view kNotAProgram = "下载的文件不是可以运行的程序，升级未完成。";
 inline constexpr std::string_view kNotReplaced = "无法替换主程序文件，升级未完成。";
 inline constexpr std::string_view kNotStarted = "新版本无法启动，已恢复原来的程序。";
+inline constexpr std::string_view kNoUpdateKey = "没有配置发布者的签名公钥，不能安全升级，升级未完成。";
+inline constexpr std::string_view kNotHttpsLink = "新版本的下载地址不是 https 安全地址，升级未完成。";
+inline constexpr std::string_view kNoSignature = "没有取到新版本的签名，升级未完成。";
+inline constexpr std::string_view kBadSignature = "新版本的签名不对，文件可能被篡改，升级未完成。";
 
 // Where the updater works and whom it asks.
 struct UpdaterSetup {
@@ -37,6 +41,10 @@ struct UpdaterSetup {
     std::string programName = "ZuZIvi";  // the main program's file and executable name
     std::string updateServer;          // base address of the update page ("" = none)
     std::string downloadHost;          // base address of the download page ("" = none)
+    // The publisher's Ed25519 public key (PEM): only a file whose signature
+    // (the link + ".sig") verifies against it is installed. "" = none, and
+    // then nothing is installed.
+    std::string updateKey;
     int downloadRetries = 3;           // further tries after a download that stopped
     std::chrono::milliseconds retryPause{3000};
     std::chrono::seconds stallTimeout{30};
@@ -44,7 +52,7 @@ struct UpdaterSetup {
     std::chrono::milliseconds startGrace{1000};
 
     // This process's setup: the updater's own folder and the configured
-    // addresses (zu::Config()).
+    // addresses and key (zu::Config()).
     static UpdaterSetup ForThisProcess();
 };
 
@@ -97,6 +105,9 @@ private:
     // Worker thread.
     void DownloadNewVersion();
     DownloadOutcome StartDownload(const std::string& link);
+    // The detached signature of the download, fetched from link + ".sig";
+    // empty when there is none to be had.
+    std::string FetchSignature(const std::string& link);
     int OnDownloadNote(DownloadNote note, double value);
     int AskWhetherToOverwrite();
     bool PauseBeforeRetry();

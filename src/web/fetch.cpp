@@ -13,9 +13,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "web/codecs.h"
+#include "web/header_rules.h"
 #include "web/text.h"
 
 namespace zu {
@@ -23,9 +25,14 @@ namespace {
 
 using text::Case;
 
-constexpr std::string_view kDefaultAgent =
-    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; R4TNV; .NET CLR 2.0.50727; "
-    ".NET CLR 3.0.04506.648; .NET CLR 3.5.21022)";
+using fetch_rules::CompleteHeaderBlock;
+using fetch_rules::HeaderReading;
+using fetch_rules::MergeCookies;
+using fetch_rules::ReadReplyHeaders;
+using fetch_rules::RequestTarget;
+using fetch_rules::StartsWithNoCase;
+using fetch_rules::UserAgentFrom;
+
 // The reply-header text must fit in this many bytes, its terminating zero
 // included; otherwise it reads as this many spaces.
 constexpr std::size_t kHeaderBuffer = 5000;
@@ -37,6 +44,28 @@ constexpr int kMaxFollowedRedirects = 10;
 
 std::atomic<long long> gConnectMs{15000};
 std::atomic<long long> gIdleSeconds{30};
+std::atomic<long long> gOverallMs{30000};
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPumpInterval = std::chrono::milliseconds(50);
+
+struct FetchPump {
+    std::mutex mutex;
+    std::function<void()> pump;
+    std::thread::id thread;
+};
+
+FetchPump& Pump() {
+    static FetchPump* pump = new FetchPump;  // used by fetches until the process ends
+    return *pump;
+}
+
+// The pump, when this thread installed it.
+std::function<void()> PumpOfThisThread() {
+    FetchPump& p = Pump();
+    std::lock_guard lock(p.mutex);
+    return p.thread == std::this_thread::get_id() ? p.pump : std::function<void()>();
+}
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -85,74 +114,6 @@ struct CurlDeleter {
 };
 template <typename T>
 using CurlPtr = std::unique_ptr<T, CurlDeleter>;
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           text::ToLowerAscii(text.substr(0, prefix.size())) == text::ToLowerAscii(prefix);
-}
-
-// Length of a leading "http://" or "https://", in either case; 0 without one.
-std::size_t SchemeLength(std::string_view address) {
-    if (StartsWithNoCase(address, "https://")) return 8;
-    if (StartsWithNoCase(address, "http://")) return 7;
-    return 0;
-}
-
-// The port text after the host's last ":": its leading digits. No digits
-// means the scheme's default port; a value above 65535 cannot be used.
-int PortValue(std::string_view digits, int defaultPort) {
-    long value = 0;
-    std::size_t i = 0;
-    for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
-        value = value * 10 + (digits[i] - '0');
-        if (value > 65535) return -1;
-    }
-    return (i == 0 || value == 0) ? defaultPort : static_cast<int>(value);
-}
-
-// Bytes that would break the request line (controls, the space, DEL) are
-// percent-encoded; every other byte, GBK included, is sent as it is.
-std::string RequestTarget(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string target;
-    target.reserve(path.size());
-    for (const char c : path) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b == 0x7F) {
-            target += '%';
-            target += kHex[b >> 4];
-            target += kHex[b & 0xF];
-        } else {
-            target += c;
-        }
-    }
-    return target;
-}
-
-// The agent: the value of a "User-Agent:" line in the block (either case),
-// trimmed, else the default one.
-std::string UserAgentFrom(std::string_view block) {
-    const long at = text::Find(block, "User-Agent:", 1, Case::Fold);
-    if (at < 0) return std::string(kDefaultAgent);
-    const long start = at + 11;
-    const long end = text::Find(block, "\r\n", start);
-    const long length = end > 0 ? end - start : static_cast<long>(block.size());
-    return text::Trim(text::Mid(block, start, length));
-}
-
-// Adds the lines the block lacks, in this order; the searches match case
-// exactly. The cookie line is added whenever there are cookies to send.
-void CompleteHeaderBlock(std::string& block, std::string_view address, const std::string* cookies) {
-    if (!text::Contains(block, "Referer:")) {
-        block += block.empty() ? "Referer: " : "\r\nReferer: ";
-        block += address;
-    }
-    if (!text::Contains(block, "Accept:")) block += "\r\nAccept: */*";
-    if (!text::Contains(block, "Accept-Language:")) block += "\r\nAccept-Language: zh-cn";
-    if (!text::Contains(block, "Content-Type:"))
-        block += "\r\nContent-Type: application/x-www-form-urlencoded";
-    if (cookies && !cookies->empty()) block += "\r\nCookie: " + *cookies;
-}
 
 bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t") == std::string_view::npos;
@@ -216,8 +177,51 @@ CurlPtr<curl_slist> HeaderList(std::string_view block, bool dropCredentials) {
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* body = static_cast<std::string*>(user);
+    // A reply beyond the limit is abandoned as it comes, not gathered first.
+    if (body->size() + size * count > kMaxReplyBytes) return 0;
+    body->append(data, size * count);
     return size * count;
+}
+
+// Runs the transfer of the handle, at most until `deadline`. On a thread with
+// a pump, the transfer is driven step by step and the pump runs between the
+// steps, at most every 50 ms, whether bytes arrive or not; a fetch started
+// from the pump (a click during a fetch) runs on its own, inside it.
+CURLcode Perform(CURL* h, Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return CURLE_OPERATION_TIMEDOUT;
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+    const std::function<void()> pump = PumpOfThisThread();
+    if (!pump) return curl_easy_perform(h);
+
+    CURLM* multi = curl_multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    if (curl_multi_add_handle(multi, h) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_OK;
+    auto lastPump = Clock::now();
+    for (int running = 1; running;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) break;
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(lastPump + kPumpInterval - Clock::now());
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long long>(0, wait.count())), nullptr);
+        if (Clock::now() - lastPump >= kPumpInterval) {
+            pump();
+            lastPump = Clock::now();
+        }
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == h) result = message->data.result;
+    curl_multi_remove_handle(multi, h);
+    curl_multi_cleanup(multi);
+    return result;
 }
 
 // Collects the reply headers as "line\r\n" each, without the blank line that
@@ -261,7 +265,7 @@ std::string BaseUrl(const AddressParts& parts) {
 // Sends the request and reads the reply; redirects are followed here (unless
 // switched off) so that only the first request carries the caller's exact
 // target: curl would send a fixed request target again on every redirect.
-std::optional<Reply> Transfer(const Request& request) {
+std::optional<Reply> Transfer(const Request& request, Clock::time_point deadline) {
     CurlPtr<CURL> handle(curl_easy_init());
     if (!handle) return std::nullopt;
     CURL* h = handle.get();
@@ -292,6 +296,7 @@ std::optional<Reply> Transfer(const Request& request) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(gConnectMs.load()));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(gIdleSeconds.load()));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply.body);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -318,7 +323,7 @@ std::optional<Reply> Transfer(const Request& request) {
         } else {
             curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
         }
-        if (curl_easy_perform(h) != CURLE_OK) return Reply{};
+        if (Perform(h, deadline) != CURLE_OK) return Reply{};
 
         long status = 0;
         char* next = nullptr;
@@ -344,68 +349,6 @@ std::optional<Reply> Transfer(const Request& request) {
     return reply;
 }
 
-// What step 9 of the fetch reads from the reply headers.
-struct HeaderReading {
-    std::string redirect;
-    bool fromLocation = false;
-    std::string replyCookies;
-};
-
-HeaderReading ReadReplyHeaders(const std::string& raw) {
-    HeaderReading r;
-    for (const std::string& line : text::Split(raw, "\r\n")) {
-        if (text::Contains(line, "Location:")) {
-            const auto colon = line.find(':');
-            r.redirect = text::Trim(std::string_view(line).substr(colon + 1));
-            r.fromLocation = true;
-        }
-        if (text::Contains(line, "Set-Cookie")) {
-            const long at = text::Find(line, "Set-Cookie:", 1, Case::Fold);
-            if (at < 0) continue;
-            const long start = at + 11;
-            const long semicolon = text::Find(line, ";", start);
-            const long length = semicolon > 0 ? semicolon - start : static_cast<long>(line.size());
-            const std::string item = text::Trim(text::Mid(line, start, length));
-            // An empty item would only put a stray "; " into the cookie text.
-            if (!item.empty()) r.replyCookies += item + "; ";
-        }
-    }
-    if (r.replyCookies.size() >= 2) r.replyCookies.resize(r.replyCookies.size() - 2);
-    return r;
-}
-
-std::string CookieName(std::string_view item) {
-    const auto eq = item.find('=');
-    return text::Trim(eq == std::string_view::npos ? item : item.substr(0, eq));
-}
-
-// The reply's cookies first, then each sent one whose name the reply did not
-// set; items ending in "=deleted" are dropped and repeats removed. Both
-// inputs are made space-free first, as the caller's variables are left.
-std::string MergeCookies(const std::string& sent, const std::string& reply) {
-    std::vector<std::string> merged;
-    auto hasName = [&](const std::string& name) {
-        return std::any_of(merged.begin(), merged.end(),
-                           [&](const std::string& m) { return CookieName(m) == name; });
-    };
-    for (std::string& item : text::Split(reply, ";"))
-        if (!item.empty()) merged.push_back(std::move(item));
-    for (std::string& item : text::Split(sent, ";"))
-        if (!item.empty() && !hasName(CookieName(item))) merged.push_back(std::move(item));
-
-    std::vector<std::string> kept;
-    for (std::string& item : merged) {
-        if (item.ends_with("=deleted")) continue;
-        if (std::find(kept.begin(), kept.end(), item) == kept.end()) kept.push_back(std::move(item));
-    }
-    std::string joined;
-    for (const std::string& item : kept) {
-        if (!joined.empty()) joined += "; ";
-        joined += item;
-    }
-    return joined;
-}
-
 struct Outcome {
     bool sent = false;     // false: nothing was sent and no variable was touched
     std::string body;
@@ -414,7 +357,7 @@ struct Outcome {
     std::string next;
 };
 
-Outcome FetchOnce(std::string_view address, const FetchArgs& args) {
+Outcome FetchOnce(std::string_view address, const FetchArgs& args, Clock::time_point deadline) {
     Outcome outcome;
     Request request;
     request.parts = SplitAddress(address);
@@ -441,7 +384,7 @@ Outcome FetchOnce(std::string_view address, const FetchArgs& args) {
         }
     }
 
-    const std::optional<Reply> reply = Transfer(request);
+    const std::optional<Reply> reply = Transfer(request, deadline);
     if (!reply) return outcome;
     outcome.sent = true;
     if (reply->ok) outcome.body = reply->body;
@@ -473,45 +416,30 @@ Outcome FetchOnce(std::string_view address, const FetchArgs& args) {
 
 }  // namespace
 
-AddressParts SplitAddress(std::string_view address) {
-    AddressParts parts;
-    std::string lower = text::ToLowerAscii(address);
-    if (!lower.ends_with('/')) lower += '/';
-    parts.secure = lower.starts_with("https://");
-    std::string prefix = parts.secure ? "https://" : "http://";
-    if (!parts.secure && !text::Contains(lower, prefix)) lower = prefix + lower;
-
-    const std::string hostPart = TextBetween(lower, prefix, "/");
-    const long colon = text::Find(hostPart, ":");
-    parts.host = colon > 0 ? text::Left(hostPart, colon - 1) : hostPart;
-    const int defaultPort = parts.secure ? 443 : 80;
-    const long lastColon = text::FindLast(hostPart, ":");
-    parts.port = lastColon > 0 ? PortValue(std::string_view(hostPart).substr(lastColon), defaultPort)
-                               : defaultPort;
-
-    // The path starts at the first "/" after the host, looked for behind the
-    // scheme so that a host such as "t" is not found inside "http".
-    const long from = static_cast<long>(SchemeLength(address)) + 1;
-    const long at = text::Find(address, parts.host, from, Case::Fold);
-    const long slash = at > 0 ? text::Find(address, "/", at) : -1;
-    parts.path = slash > 0 ? std::string(address.substr(static_cast<std::size_t>(slash - 1))) : "/";
-    return parts;
-}
-
 void SetFetchTimeouts(FetchTimeouts timeouts) {
     gConnectMs = timeouts.connect.count();
     gIdleSeconds = timeouts.idle.count();
+    gOverallMs = timeouts.overall.count();
 }
 
 FetchTimeouts GetFetchTimeouts() {
-    return {std::chrono::milliseconds(gConnectMs.load()), std::chrono::seconds(gIdleSeconds.load())};
+    return {std::chrono::milliseconds(gConnectMs.load()), std::chrono::seconds(gIdleSeconds.load()),
+            std::chrono::milliseconds(gOverallMs.load())};
+}
+
+void SetFetchPump(std::function<void()> pump) {
+    FetchPump& p = Pump();
+    std::lock_guard lock(p.mutex);
+    p.pump = std::move(pump);
+    p.thread = p.pump ? std::this_thread::get_id() : std::thread::id();
 }
 
 std::string WebFetchBytes(std::string_view address, const FetchArgs& args) {
     InitCurlOnce();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(gOverallMs.load());
     std::string current(address);
     for (int repeat = 0;; ++repeat) {
-        Outcome outcome = FetchOnce(current, args);
+        Outcome outcome = FetchOnce(current, args, deadline);
         if (!outcome.sent) return {};
         if (outcome.moved && repeat < kMaxMovedRepeats) {
             current = outcome.next;

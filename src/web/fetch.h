@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,14 +59,27 @@ struct AddressParts {
 };
 AddressParts SplitAddress(std::string_view address);
 
-// Connection time-out, and how long a transfer may deliver nothing before it
-// is abandoned. The defaults (15 s, 30 s) serve the program; tests shorten
-// them so that a stalled reply does not hold them up.
+// Connection time-out, how long a transfer may deliver nothing before it is
+// abandoned, and the deadline of a whole fetch (redirects and repeats
+// included), after which it gives the empty result however slowly bytes still
+// come. The defaults (15 s, 30 s, 30 s) serve the program; tests shorten them
+// so that a stalled reply does not hold them up.
 struct FetchTimeouts {
     std::chrono::milliseconds connect{15000};
     std::chrono::seconds idle{30};
+    std::chrono::milliseconds overall{30000};
 };
 void SetFetchTimeouts(FetchTimeouts timeouts);
 FetchTimeouts GetFetchTimeouts();
+
+// A reply body larger than this is a failed fetch: the empty result.
+inline constexpr std::size_t kMaxReplyBytes = 8u << 20;
+
+// A fetch made on the thread that installed `pump` calls it while it waits for
+// the server, at most every 50 ms, so that a window on that thread keeps
+// painting and taking input during the fetch (the GUI thread installs
+// QCoreApplication::processEvents). Fetches on other threads never call it. An
+// empty function removes it.
+void SetFetchPump(std::function<void()> pump);
 
 }  // namespace zu

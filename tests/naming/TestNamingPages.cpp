@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 
 #include "naming/features.h"
 #include "naming/naming_run.h"
@@ -28,6 +29,7 @@
 #include "speech/recording_speech_engine.h"
 #include "speech/voice_prompt.h"
 #include "support/loopback_server.h"
+#include "web/fetch.h"
 
 using namespace zu;
 using namespace zu::test;
@@ -305,9 +307,10 @@ private slots:
 
     void failedRunDeclined_data() {
         QTest::addColumn<std::string>("reply");
-        // A character GBK cannot hold is decoded as "?".
-        QTest::newRow("question mark") << ListReplyBody({"张伟"}) + std::string(naming::kReplyMarker) +
-                                              "%uD83D%uDE00</a>";
+        // A character GBK cannot hold is decoded as "?": such a name is left
+        // out, and a run of nothing else has no name left.
+        QTest::newRow("question mark") << ListReplyBody({}) + std::string(naming::kReplyMarker) +
+                                              "%u5F20%uD83D%uDE00</a>";
         QTest::newRow("punycode") << ListReplyBody({"张伟", "xn--ab"});
         QTest::newRow("no names") << ListReplyBody({});
     }
@@ -370,6 +373,73 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框1")), (Strings{"张伟明", "张小红"}), 10000);
         QCOMPARE(Spoken(), (Strings{"正在开始起名！请稍候！", "重新取名失败·请检查是否网络是否连接·", "取名完毕！"}));
         QCOMPARE(C<QLabel>("标签1")->text(), QStringLiteral("205|205"));
+    }
+
+    // One name the code page cannot hold costs that name, not the run.
+    void nameWithACharacterGbkLacksIsLeftOut() {
+        FillBabyPage("50", false);
+        const std::string body = ListReplyBody({"张伟明"}) + std::string(naming::kReplyMarker) + "%u5F20%uD83D%uDE00</a>" +
+                                 ListReplyBody({"张小红"});
+        server_->SetHandler([body](const RecordedRequest&) { return HttpReply(body); });
+        Click("按钮2");
+        QVERIFY(answers_->seen().empty());
+        WaitShown("超文本浏览框1");
+        QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框1")), (Strings{"张伟明", "张小红"}), 10000);
+        QCOMPARE(Spoken().back(), std::string("取名完毕！"));
+    }
+
+    // A reply can cost no more than 8 MiB, and a page holds at most the names
+    // of a count of 1000, whatever the count box says.
+    void oversizedReplyFailsAndPagesAreBounded() {
+        FillBabyPage("50", false);
+        const std::string name = ListReplyBody({"张伟明"});
+        const std::string item = name.substr(name.find("<li>"), name.find("</ul>") - name.find("<li>"));
+        std::string big = "<html><body><ul>";
+        while (big.size() <= kMaxReplyBytes) big += item;
+        server_->SetHandler([big](const RecordedRequest&) { return HttpReply(big + "</ul></body></html>"); });
+        const RetryAnswerer& declined = Answer({QMessageBox::No});
+        Click("按钮2");
+        QCOMPARE(declined.seen().size(), std::size_t{1});
+        QVERIFY(LinkTexts(Pane("超文本浏览框1")).empty());
+
+        Strings many;  // 1500 different names: "张" and two characters of GBK's first levels
+        for (int i = 0; i < 1500; ++i) {
+            const char given[] = {static_cast<char>(0xB0 + i / 94), static_cast<char>(0xA1 + i % 94),
+                                  static_cast<char>(0xC0), static_cast<char>(0xA1), 0};
+            many.push_back("张" + std::string(given));
+        }
+        AnswerList(many);
+        Set("组合框22", "100000");
+        Click("按钮2");
+        QCOMPARE(server_->Requests().size(), std::size_t{1 + 18});  // the batches of a count of 1000
+        WaitShown("超文本浏览框1");
+        QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框1")).size(), naming::kMaxNamesPerPage, 10000);
+    }
+
+    // A page that cannot be written is a failure the user sees, and the pane
+    // keeps what it showed.
+    void pageThatCannotBeWrittenIsReported() {
+        FillBabyPage("50", false);
+        AnswerList({"张伟明"});
+        const std::string temp = RunDirectory() + "/temp";
+        std::filesystem::rename(temp, temp + ".aside");
+        { std::ofstream(temp) << "a file where the folder was"; }
+        const RetryAnswerer& seen = Answer({QMessageBox::Ok, QMessageBox::Ok});
+        Click("按钮2");
+        C<QComboBox>("组合框7")->setEditText(Q("张三"));
+        server_->SetHandler([](const RecordedRequest&) { return HttpReply(ScoringReplyBody("x", "<b>A</b>")); });
+        Click("按钮3");
+        std::filesystem::remove(temp);
+        std::filesystem::rename(temp + ".aside", temp);
+        QCOMPARE(seen.seen().size(), std::size_t{2});
+        for (const auto& box : seen.seen()) {
+            QCOMPARE(box.text, Q(naming::kPageWriteFailureText));
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QVERIFY(!box.hasParent);
+        }
+        QCOMPARE(Caption("按钮2"), std::string("重新取名"));
+        QVERIFY(Enabled("按钮2"));
+        QVERIFY(!Visible("图片框4"));
     }
 
     void hostileNameStaysText() {
@@ -461,11 +531,15 @@ private slots:
         naming::WritePage(RunDirectory() + "/temp/liebiao.html", naming::ListPage(naming::NameLink("自己")));
         for (std::string_view name : {"超文本浏览框1", "超文本浏览框5"}) {
             QWebEngineView* pane = Pane(name);
-            // Asked by the program and by a script in the page alike.
+            // Asked by the program and by a script in the page alike. (A
+            // script may not load file addresses at all: not even the own
+            // file, which the program shows itself.)
             pane->setUrl(QUrl(address));
             QTest::qWait(300);
-            RunScript(pane, QStringLiteral("location.href = '%1'").arg(address));
-            QTest::qWait(300);
+            if (QTest::currentDataTag() != QByteArray("own file")) {
+                RunScript(pane, QStringLiteral("location.href = '%1'").arg(address));
+                QTest::qWait(300);
+            }
             QVERIFY(WaitUntil([&] { return ShowsOwnPage(pane); }));
             QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(pane), showsTheNewFile ? Strings{"自己"} : Strings{}, 10000);
         }
@@ -482,6 +556,78 @@ private slots:
         QVERIFY(WaitUntil([&] { return !opened_.isEmpty(); }));
         QCOMPARE(opened_.front(), QUrl(QStringLiteral("http://127.0.0.1:9/x")));
         QVERIFY(ShowsOwnPage(pane));
+    }
+
+    // A service's analysis runs no script and opens nothing but web pages,
+    // and a page in a pane cannot read the user's files.
+    void hostileAnalysisRunsNothing() {
+        const std::string analysis =
+            "<b>康熙笔画</b><script>document.title='ran'</script><img src=\"x\" onerror=\"document.title='ran'\">"
+            "<p><a href=\"file:///etc/passwd\" target=\"_blank\">f</a> <a href=\"JavaScript:document.title='ran'\" "
+            "target=\"_blank\">j</a> <a href=\"https://127.0.0.1:9/more\" target=\"_blank\">h</a></p>";
+        server_->SetHandler([analysis](const RecordedRequest&) { return HttpReply(ScoringReplyBody("x", analysis)); });
+        C<QComboBox>("组合框7")->setEditText(Q("张三"));
+        Click("按钮3");
+        const std::string page = ReadFile(RunDirectory() + "/temp/xingmingfengxi.htm");
+        QVERIFY(page.find("康熙笔画") != std::string::npos);
+        for (const char* gone : {"<script", "onerror", "JavaScript:", "document.title"})
+            QVERIFY2(page.find(gone) == std::string::npos, gone);
+        QWebEngineView* pane = Pane("超文本浏览框3");
+        WaitShown("超文本浏览框3");
+        for (int link = 0; link < 3; ++link) ClickLink(pane, link);
+        QTest::qWait(300);
+        QCOMPARE(opened_, (QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1:9/more"))}));
+        QVERIFY(RunScript(pane, QStringLiteral("document.title")).toString() != QStringLiteral("ran"));
+        // Even a script that got in could not read another local file.
+        const QVariant read = RunScript(pane, QStringLiteral(
+            "(function(){try{var x=new XMLHttpRequest();x.open('GET','file:///etc/passwd',false);x.send();"
+            "return x.responseText.length;}catch(e){return -1;}})()"));
+        QVERIFY2(read.toInt() <= 0, qPrintable(read.toString()));
+        QVERIFY(ShowsOwnPage(pane));
+    }
+
+    // A server that never answers, or sends two bytes a second, holds the
+    // scoring fetch until its deadline, and the window takes clicks meanwhile.
+    void slowServerDoesNotFreezeTheWindow_data() {
+        QTest::addColumn<bool>("drip");
+        QTest::newRow("stalled") << false;
+        QTest::newRow("dripping") << true;
+    }
+    void slowServerDoesNotFreezeTheWindow() {
+        QFETCH(bool, drip);
+        const FetchTimeouts saved = GetFetchTimeouts();
+        SetFetchTimeouts({saved.connect, saved.idle, std::chrono::milliseconds(3000)});
+        ScriptedReply reply = NoReply();
+        if (drip) {
+            reply = HttpReply(std::string(200, 'x'));
+            for (std::size_t at = reply.bytes.size() - 200; at < reply.bytes.size(); at += 2)
+                reply.pauses.push_back({at, std::chrono::milliseconds(1000)});
+        }
+        server_->Enqueue(reply);
+        C<QComboBox>("组合框7")->setEditText(Q("张三"));
+        // Half a second in, a user's click on a radio button arrives as the
+        // platform delivers one: queued mouse events.
+        QElapsedTimer clock;
+        qint64 clickedAt = -1;
+        auto* radio = C<QAbstractButton>("单选框1");
+        connect(radio, &QAbstractButton::clicked, this, [&] { clickedAt = clock.elapsed(); });
+        QTimer::singleShot(500, this, [radio] {
+            const QPointF at(radio->rect().center());
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(radio, new QMouseEvent(type, at, radio->mapToGlobal(at), Qt::LeftButton,
+                                                                   type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                    : Qt::NoButton,
+                                                                   {}));
+        });
+        clock.start();
+        Click("按钮3");
+        const qint64 fetchEnded = clock.elapsed();
+        SetFetchTimeouts(saved);
+        QVERIFY2(clickedAt >= 0 && clickedAt < fetchEnded, "the click was not taken during the fetch");
+        // Taken within a few pump intervals (HostileServiceFigures prints the figure).
+        QVERIFY2(clickedAt < 500 + 1000, qPrintable(QString::number(clickedAt)));
+        QVERIFY2(fetchEnded >= 2500 && fetchEnded < 15000, qPrintable(QString::number(fetchEnded)));
+        QCOMPARE(Spoken(), Strings{"姓名评分失败！请联系客服！"});
     }
 
     // ---- Page 4: scoring -------------------------------------------------

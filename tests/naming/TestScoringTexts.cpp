@@ -4,6 +4,7 @@
 
 #include "naming/page_texts.h"
 #include "naming/scoring_texts.h"
+#include "web/codecs.h"
 
 using namespace zu::naming;
 
@@ -106,4 +107,30 @@ TEST(PickedName, ComesFromTheStatusText) {
         EXPECT_EQ(PickedNameFromStatus(c.status), c.name);
         EXPECT_EQ(CompanyScoringName(PickedNameFromStatus(c.status)), c.scored);
     }
+}
+
+// What a service's analysis may hold: its HTML stays, nothing in it runs.
+TEST(ScriptFreeHtml, KeepsTheHtmlAndRemovesWhatRuns) {
+    struct Case {
+        std::string_view in, out;
+    };
+    const Case cases[] = {
+        {"<table><tr><td class=\"a\">康熙笔画</td></tr></table>", "<table><tr><td class=\"a\">康熙笔画</td></tr></table>"},
+        {"a<script>alert(1)</script>b", "ab"},
+        {"a<SCRIPT src=x></ScRiPt >b", "ab"},
+        {"a<script>never closed", "a"},
+        {"<img src=x onerror=\"alert(1)\" alt='t'>", "<img src=x  alt='t'>"},
+        {"<body ONLOAD=alert(1)>", "<body >"},
+        {"<a href=\"javascript:alert(1)\">x</a>", "<a href=\"#\">x</a>"},
+        {"<a href=' JaVa&#x09;Script:alert(1)'>x</a>", "<a href=\"#\">x</a>"},
+        {"<a href=vbscript:x>y</a>", "<a href=\"#\">y</a>"},
+        {"<iframe src=\"file:///etc/passwd\"></iframe>t", "t"},
+        {"<iframe srcdoc=\"&lt;script&gt;x&lt;/script&gt;\"></iframe>", ""},
+        {"<meta http-equiv=\"refresh\" content=\"0;url=file:///\">", ""},
+        {"<a href=\"http://a.test/\" target=_blank>w</a>", "<a href=\"http://a.test/\" target=_blank>w</a>"},
+        {"1 < 2 and <b>bold</b>", "1 < 2 and <b>bold</b>"},
+        // "乷乶" is 81 6F 81 6E: trail bytes that read "o" and "n" stay text.
+        {"<b title=乷乶 class=\"乷乶\">乷乶onload=1</b>", "<b title=乷乶 class=\"乷乶\">乷乶onload=1</b>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScriptFreeHtml(c.in), c.out) << zu::GbkToUtf8(c.in);
 }

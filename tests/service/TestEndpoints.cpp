@@ -4,15 +4,20 @@
 
 #include <atomic>
 #include <cstring>
+#include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
+#include "naming/name_rules.h"
 #include "naming/page_texts.h"
 #include "naming/reply_reading.h"
 #include "naming/scoring_texts.h"
 #include "raw_client.h"
 #include "service/builtin_service.h"
+#include "service/endpoints.h"
 #include "service/http_server.h"
+#include "service/names.h"
 #include "service/service_data.h"
 #include "web/codecs.h"
 #include "web/text.h"
@@ -129,24 +134,32 @@ TEST_F(ServiceOverHttp, ScoringReplyIsRebrandedByTheClient) {
     EXPECT_EQ(zu::text::Find(analysis, "卜易居"), -1);
     EXPECT_EQ(zu::text::Find(analysis, "起名网免费取名"), -1);
     EXPECT_NE(zu::text::Find(analysis, zu::naming::ProductCreditCell(sites.productSite)), -1);
-    for (const char* part : {"康熙笔画", "天格", "人格", "地格", "外格", "总格", "三才", "综合评分：41分", "评分规则",
-                             "zhāng", "張", "偉"})
+    for (const char* part : {"康熙笔画", "天格", "人格", "地格", "外格", "总格", "三才", "综合评分：52分", "评分规则",
+                             "zhāng", "張", "偉", "五格19/50", "喜用10/20", "音律10/10", "字义10/10", "出处3/10",
+                             "未给出生时间", "一级字（常用3500字）之内"})
         EXPECT_NE(zu::text::Find(analysis, part), -1) << zu::GbkToUtf8(part);
+    // The picture of the score is an inline SVG of shapes and text, without
+    // script or event handlers, in text GBK holds whole.
+    const long svg = zu::text::Find(analysis, "<svg");
+    ASSERT_NE(svg, -1);
+    EXPECT_GT(zu::text::Find(analysis, "</svg>"), svg);
+    EXPECT_NE(zu::text::Find(analysis, "评分构成：52分"), -1);
+    for (const char* unsafe : {"<script", " on", "javascript:", "<foreignObject", "href=\"data"})
+        EXPECT_EQ(zu::text::Find(analysis.substr(svg - 1), unsafe), -1) << unsafe;
+    EXPECT_EQ(zu::Utf8ToGbk(zu::GbkToUtf8(analysis)), analysis);
 }
 
 TEST_F(ServiceOverHttp, ScoringShowsThePoetryLineAndRefusesNonChineseNames) {
-    // A given name of the first two name characters of a kept poetry line.
-    const PoetryLine& line = Data().poetry.front();
-    std::string given;
-    for (std::size_t i = 0; i + 1 < line.line.size() && given.size() < 4; i += 2) {
-        const std::string c = line.line.substr(i, 2);
-        if (!Data().MeaningOf(CodeOf(c)).empty() && given != c) given += c;
-    }
-    ASSERT_EQ(given.size(), 4u);
+    // A given name that is the first word a kept poetry line offers.
+    const PoetryPair& pair =
+        *std::find_if(Data().poetryPairs.begin(), Data().poetryPairs.end(), [](const PoetryPair& p) { return p.word; });
+    const PoetryLine& line = Data().poetry[pair.line];
+    const std::string given = Data().Find(pair.first)->text + Data().Find(pair.second)->text;
     const zu::naming::RebrandSites sites{base, base, "zu.test"};
     std::string analysis =
         zu::naming::AnalysisFromReply(Get(Port(), "/show.asp?youname1=李&youname2=" + given + "&btnAdd=").body, sites);
-    EXPECT_NE(zu::text::Find(analysis, line.source), -1);
+    EXPECT_NE(zu::text::Find(analysis, "名字取自《" + line.source + "》：“" + line.line + "”"), -1);
+    EXPECT_NE(zu::text::Find(analysis, "出处10/10"), -1);
 
     analysis = zu::naming::AnalysisFromReply(Get(Port(), "/show.asp?youname1=ab&youname2=cd&btnAdd=").body, sites);
     EXPECT_NE(zu::text::Find(analysis, "不是由规范汉字组成的姓名"), -1);
@@ -205,7 +218,89 @@ TEST_F(ServiceOverHttp, ScoringReadsSurnamesAsSurnamesAndKnowsCompoundOnes) {
     EXPECT_NE(zu::text::Find(ouyang, "<tr><td>人格</td><td>27</td>"), -1);
     EXPECT_NE(zu::text::Find(ouyang, "<td>阳</td><td>陽</td><td>yáng</td><td>17</td><td>火</td><td>姓氏</td>"), -1);
     // 王泰茗 with 泰 at 10 strokes: 人格 14 and 地格 22, both 凶.
-    EXPECT_NE(zu::text::Find(score("王", "泰茗"), "综合评分：44分"), -1);
+    // 22 of the grids' 50, half the elements, tones 10, 泰 5 and 茗 (on the short
+    // list beyond level 1) 4, no source 3.
+    const std::string taiming = score("王", "泰茗");
+    EXPECT_NE(zu::text::Find(taiming, "综合评分：54分"), -1);
+    EXPECT_NE(zu::text::Find(taiming, "「茗」（míng）是二级字，不在常用3500字之内，但是常见的人名用字"), -1);
+}
+
+// A run as the window makes it: 18 identical list requests for a count of 1000,
+// read with the client's own reply reading and name rules.
+class ListRun : public ::testing::Test {
+protected:
+    struct Listed {
+        std::string name;
+        std::string citation;  // what the list says after the score: "（《source》：line）"
+    };
+    static std::vector<Listed> Run(RunMemory& memory, std::uint64_t seed, const std::string& surname,
+                                   const std::string& sex, int requests = 18) {
+        std::mt19937_64 rng(seed);
+        const std::string target = "/mzdq/ajax_result.asp?keyword=" + surname + "&n=2024&y=03&r=15&s=14&xb=" + sex +
+                                   "&searchType=report";
+        std::vector<Listed> listed;
+        for (int i = 0; i < requests; ++i) {
+            const std::string body = Answer(target, "http://127.0.0.1:1", rng, memory).body;
+            std::vector<std::string> names;
+            EXPECT_TRUE(zu::naming::ReadReply(body, zu::naming::ThreeCharacterRules(),
+                                              [&](const std::string& n) { names.push_back(n); }));
+            std::size_t at = 0;
+            for (const std::string& n : names) {
+                at = body.find("</a>", at) + 4;
+                const std::size_t end = body.find("</li>", at);
+                const std::size_t open = body.find("（《", at);
+                listed.push_back({n, open < end ? body.substr(open, end - open) : std::string()});
+            }
+        }
+        return listed;
+    }
+};
+
+TEST_F(ListRun, EighteenRequestsBringNoRepeatsAndManyFirstCharacters) {
+    for (const char* sex : {"男", "女"}) {
+        SCOPED_TRACE(zu::GbkToUtf8(sex));
+        RunMemory memory;
+        const auto listed = Run(memory, 42, "张", sex);
+        ASSERT_EQ(listed.size(), 18u * 53u);
+        std::set<std::string> whole, cut;
+        const auto rules = zu::naming::TwoCharacterRules();
+        for (const auto& l : listed) {
+            whole.insert(l.name);
+            cut.insert(rules.name(l.name));  // what the two-character mode lists
+        }
+        EXPECT_GE(whole.size() * 100, listed.size() * 99);
+        EXPECT_GE(cut.size(), 250u);
+        // Each two-character name has 人格 and 总格 吉 (张 11 and the first
+        // character), the grids that weigh most; the first reply's are mostly
+        // names that pass the whole good-grid rule as two-character names.
+        int good = 0;
+        for (const std::string& name : cut) {
+            const auto g = ComputeGrids({11}, {CharsOf(name.substr(2))[0]->kangxi});
+            EXPECT_EQ(NumberFortune(g.person), Fortune::Good) << zu::GbkToUtf8(name);
+            EXPECT_EQ(NumberFortune(g.total), Fortune::Good) << zu::GbkToUtf8(name);
+        }
+        for (std::size_t i = 0; i < 53; ++i) good += GoodGrids({11}, {CharsOf(listed[i].name.substr(2))[0]->kangxi});
+        EXPECT_GE(good, 35) << good;
+    }
+}
+
+TEST_F(ListRun, TheAnalysisCitesThePoemAndLineTheListCited) {
+    RunMemory memory;
+    const auto listed = Run(memory, 7, "李", "女", 6);
+    int poems = 0;
+    for (const auto& l : listed) {
+        if (l.citation.empty()) continue;
+        ++poems;
+        // The window asks with one surname character and the rest.
+        const auto reply = ScoringEndpoint(ParseQuery("/show.asp?youname1=" + l.name.substr(0, 2) + "&youname2=" +
+                                                      l.name.substr(2) + "&btnAdd="),
+                                           "http://127.0.0.1:1", memory);
+        const std::string citation = l.citation.substr(4, l.citation.size() - 6);  // 《source》：line
+        const std::size_t colon = citation.find("》：");
+        const std::string expected = "名字取自《" + citation.substr(0, colon) + "》：“" + citation.substr(colon + 4) + "”";
+        EXPECT_NE(reply.body.find(expected), std::string::npos) << zu::GbkToUtf8(l.name + " " + l.citation);
+    }
+    EXPECT_GE(poems, 30);
 }
 
 TEST_F(ServiceOverHttp, BadRequestsGetWellFormedRepliesTheClientTreatsAsFailures) {
@@ -257,33 +352,6 @@ TEST_F(ServiceOverHttp, ManyRequestsAtOnceAllGetAnAnswer) {
     EXPECT_EQ(answered.load(), kClients);  // each gets names or a short refusal
     EXPECT_GT(names.load(), 0);
     EXPECT_EQ(Get(Port(), ListTarget("张")).status, 200);
-}
-
-TEST(HttpServerLimits, SlowClientsAreCutOffAndOthersStillServed) {
-    HttpServer server;
-    HttpServer::Options options;
-    options.workers = 1;
-    options.readLimit = std::chrono::milliseconds(300);
-    ASSERT_TRUE(server.Start([](const HttpRequest& r) { return HttpReply{200, "ok " + r.target}; }, options));
-    // A client that sends half a request and then nothing holds the only worker
-    // for the read limit at most.
-    const int slow = zu::service::testing::Connect(server.port());
-    ASSERT_GE(slow, 0);
-    ASSERT_GT(::send(slow, "GET /a", 6, MSG_NOSIGNAL), 0);
-    const auto cut = zu::service::testing::ParseReply(zu::service::testing::ReadAll(slow, std::chrono::seconds(5)));
-    ::close(slow);
-    EXPECT_EQ(cut.status, 408);
-    const auto fine = Get(server.port(), "/b");
-    EXPECT_EQ(fine.status, 200);
-    EXPECT_EQ(fine.body, "ok /b");
-}
-
-TEST(HttpServerLimits, AHandlerFaultIsAnErrorReplyNotACrash) {
-    HttpServer server;
-    ASSERT_TRUE(server.Start([](const HttpRequest&) -> HttpReply { throw std::runtime_error("fault"); }, {}));
-    const auto reply = Get(server.port(), "/x");
-    EXPECT_TRUE(reply.wellFormed);
-    EXPECT_EQ(reply.status, 500);
 }
 
 TEST(BuiltInService, StartsOnceOnALoopbackPort) {

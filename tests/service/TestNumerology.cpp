@@ -1,4 +1,4 @@
-// Grids, fortunes, three talents, score and dates.
+// Grids, fortunes, three talents and dates.
 #include <gtest/gtest.h>
 
 #include "service/names.h"
@@ -66,19 +66,6 @@ TEST(ThreeTalents, ClassFollowsHowNeighboursStand) {
         {E::Metal, E::Wood, E::Earth, Talents::Worst},  // overcome, then overcoming
     };
     for (const auto& c : cases) EXPECT_EQ(TalentsClass(c.h, c.p, c.e), c.t);
-}
-
-TEST(Score, AddsTheGridClassesTheTalentsAndTheTones) {
-    // 张伟明: 人格 22 凶 6, 地格 19 凶 4, 总格 30 半吉 12, 外格 9 凶 2,
-    // three talents 木木水 吉 12, tones 3 then 2 (the voice moves) 5.
-    EXPECT_EQ(NameScore(CharsOf("张"), CharsOf("伟明")), 6 + 4 + 12 + 2 + 12 + 5);
-    // The tones: 5 when the last syllable moves away from the one before.
-    EXPECT_EQ(ToneScore({1, 3, 2}), 5);
-    EXPECT_EQ(ToneScore({2, 4, 4}), 2);
-    EXPECT_EQ(ToneScore({1, 2, 1, 1}), 2);
-    // Every part at its best is 100.
-    ScoreParts best{30, 20, 20, 10, 15, 5};
-    EXPECT_EQ(best.Sum(), 100);
 }
 
 TEST(Dates, ImpossibleDatesAreRefused) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "service/names.h"
+#include "service/score.h"
 #include "service/service_data.h"
 #include "web/codecs.h"
 
@@ -53,10 +54,12 @@ TEST(KangxiStrokes, CommonSurnameAndNameCharacters) {
 }
 
 TEST(KangxiStrokes, CorrectedCountsChangeTheScore) {
-    // 王泰茗: 王 4, 泰 10, 茗 12 gives 人格 14 (凶) and 地格 22 (凶); with 泰 at 9
-    // the grids came out 13, 21 and 25, all good, and the name scored 100.
-    const auto g = CharsOf("泰茗");
-    EXPECT_EQ(NameScore(CharsOf("王"), g), 44);
+    // 王泰茗: 王 4, 泰 10, 茗 12 gives 人格 14 (凶), 地格 22 (凶) and 总格 26 (凶);
+    // with 泰 at 9 the grids came out 13, 21 and 25, all good.
+    const ScoreParts parts = ScoreName(CharsOf("王"), CharsOf("泰茗"), nullptr, nullptr);
+    EXPECT_EQ(parts.person, 4);
+    EXPECT_EQ(parts.earth, 2);
+    EXPECT_EQ(parts.total, 2);
 }
 
 TEST(CharacterData, ReadingsAsNamesReadThemAndTraditionalForms) {

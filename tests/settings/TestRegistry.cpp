@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "ScopedConfigHome.h"
 #include "settings/registry.h"
@@ -211,6 +215,75 @@ INSTANTIATE_TEST_SUITE_P(
                       kKey + "\"Zu\"=hex:3g\n", kKey + "\"Zu\"=hex:31,\\\n",
                       "REGEDIT4\n[HKEY_USERS\\S-1]\n", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\\\x]\n",
                       kKey + "Zu=1\n"));
+
+// What stands at the registry path is not a file the store can read: it is
+// moved aside at once (never waited on), and the store starts empty and works.
+TEST_F(RegistryTest, FifoFolderOrOversizedFileAtThePathIsSetAside) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"oversized file", [](const std::string& p) {
+             // A valid file, but far larger than settings ever are (sparse: no disk used).
+             std::ofstream(p, std::ios::binary) << kKey << "\"Zu\"=\"big\"\n";
+             std::filesystem::resize_file(p, (16u << 20) + 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home.registryFolder());
+        std::filesystem::create_directories(home.registryFolder());
+        c.make(home.registryFile());
+        EXPECT_EQ(RegistryReadText(LM, "SOFTWARE\\Zu"), "");
+        EXPECT_TRUE(std::filesystem::exists(home.registryFile() + ".unreadable"));
+        RegistryWriteText(LM, "SOFTWARE\\Zu", "fresh");
+        EXPECT_EQ(RegistryReadText(LM, "SOFTWARE\\Zu"), "fresh");
+        EXPECT_TRUE(std::filesystem::is_regular_file(home.registryFile()));
+    }
+}
+
+// Many values in one key (a file of a few megabytes) are read in linear time;
+// a name repeated later in the file gives the later value.
+TEST_F(RegistryTest, LargeKeyIsReadWhole) {
+    std::string text = kKey;
+    constexpr int kValues = 60000;
+    for (int i = 0; i < kValues; ++i) text += "\"V" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+    text += "\"v17\"=\"again\"\n";
+    home.WriteRegistryFile(text);
+    EXPECT_EQ(RegistryReadText(LM, "SOFTWARE\\V0"), "0");
+    EXPECT_EQ(RegistryReadText(LM, "SOFTWARE\\V59999"), "59999");
+    EXPECT_EQ(RegistryReadText(LM, "SOFTWARE\\V17"), "again");
+    registry::Data data;
+    ASSERT_TRUE(registry::Parse(text, data));
+    EXPECT_EQ(data.keys.at("hkey_local_machine\\software").values.size(), static_cast<std::size_t>(kValues));
+}
+
+// Temporary files that writers killed before their rename left behind are
+// removed when the store is first used; one that a writer still holds, an
+// empty one that may have just been made, and other files stay.
+TEST(RegistryStaleFiles, LeftoverTemporaryFilesAreRemovedAtStart) {
+    test::ScopedConfigHome home;
+    home.WriteRegistryFile(kKey + "\"Zu\"=\"kept\"\n");
+    const auto folder = home.registryFolder();
+    const auto file = [&](const std::string& name) { return (folder / name).string(); };
+    for (const char* name : {"registry.reg.a1B2c3", "registry.reg.Zz9yX8", "registry.reg.held01"})
+        std::ofstream(file(name)) << kKey << "\"Zu\"=\"half done\"\n";
+    std::ofstream(file("registry.reg.empty1")).flush();
+    std::ofstream(file("registry.reg.unreadable")) << "kept aside earlier";
+    std::ofstream(file("notes.txt")) << "the user's";
+    const int held = open(file("registry.reg.held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_EQ(RegistryReadText(LM, "SOFTWARE\\Zu"), "kept");
+
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+    EXPECT_THAT(left, UnorderedElementsAre("registry.reg", "registry.reg.held01", "registry.reg.empty1",
+                                           "registry.reg.unreadable", "notes.txt"));
+    close(held);
+}
 
 struct DeleteCase {
     const char* label;

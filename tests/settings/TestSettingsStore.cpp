@@ -50,7 +50,8 @@ TEST(ServiceConfiguration, ReadsEveryValueAndDefaultsOnlyTheProductSite) {
         "\"ListEndpoint\"=\"http://127.0.0.1:1\"\n\"CompanyEndpoint\"=\"http://127.0.0.1:2\"\n"
         "\"ScoringEndpoint\"=\"http://127.0.0.1:3\"\n\"ServiceSite\"=\"http://127.0.0.1:4\"\n"
         "\"ProductSite\"=\"www.product.example\"\n\"UpdateServer\"=\"http://127.0.0.1:5\"\n"
-        "\"DownloadHost\"=\"http://127.0.0.1:6\"\n");
+        "\"DownloadHost\"=\"http://127.0.0.1:6\"\n"
+        "\"UpdateKey\"=\"-----BEGIN PUBLIC KEY-----\\nMCowBQ==\\n-----END PUBLIC KEY-----\"\n");
     config = ReadServiceConfig();
     EXPECT_EQ(config.listEndpoint, "http://127.0.0.1:1");
     EXPECT_EQ(config.companyEndpoint, "http://127.0.0.1:2");
@@ -59,6 +60,7 @@ TEST(ServiceConfiguration, ReadsEveryValueAndDefaultsOnlyTheProductSite) {
     EXPECT_EQ(config.productSite, "www.product.example");
     EXPECT_EQ(config.updateServer, "http://127.0.0.1:5");
     EXPECT_EQ(config.downloadHost, "http://127.0.0.1:6");
+    EXPECT_EQ(config.updateKey, "-----BEGIN PUBLIC KEY-----\\nMCowBQ==\\n-----END PUBLIC KEY-----");
 
     RegistryWriteText(RegistryRoot::LocalMachine, "SOFTWARE\\ZuZIvi\\Services\\ProductSite", "");
     EXPECT_EQ(ReadServiceConfig().productSite, kDefaultProductSite);

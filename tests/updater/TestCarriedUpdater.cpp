@@ -11,7 +11,9 @@
 
 #include "run_directory.h"
 #include "settings/registry.h"
+#include "signing.h"
 #include "support/loopback_server.h"
+#include "support/tls_front.h"
 #include "web/codecs.h"
 
 namespace zu {
@@ -27,25 +29,33 @@ protected:
         setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
         RegistryWriteText(RegistryRoot::LocalMachine, "SOFTWARE\\ZuZIvi\\Services\\UpdateServer", server.baseAddress());
         RegistryWriteText(RegistryRoot::LocalMachine, "SOFTWARE\\ZuZIvi\\Services\\DownloadHost", server.baseAddress());
+        RegistryWriteText(RegistryRoot::LocalMachine, "SOFTWARE\\ZuZIvi\\Services\\UpdateKey", publisher.PublicPem());
+        // The updater trusts the test's https front as it would a CA of the system.
+        setenv("SSL_CERT_FILE", front.caFile().c_str(), 1);
         dir.InstallProgram("old");
         main = dir.StartWaitingProgram();
         ASSERT_GT(main, 0);
     }
 
-    void Serve(const std::string& version) {
-        link = server.baseAddress() + "/files/ZuZIvi-new";
-        server.SetHandler([this, version](const test::RecordedRequest& request) {
+    void TearDown() override { unsetenv("SSL_CERT_FILE"); }
+
+    void Serve(const std::string& version, bool signedByPublisher = true) {
+        link = front.baseAddress() + "/files/ZuZIvi-new";
+        server.SetHandler([this, version, signedByPublisher](const test::RecordedRequest& request) {
             if (request.target == "/743724/index.asp?xAction=xReadNews&NewsID=4")
                 return HttpReply("@@" + version + "##");
             if (request.target == "/zu.zip")
                 return HttpReply(std::string("下载地址: <a href=\"") + link + "\">点此下载");
+            if (request.target == "/files/ZuZIvi-new.sig")
+                return HttpReply((signedByPublisher ? publisher : someoneElse).Sign(test::StandInBytes("new")),
+                                 "application/octet-stream");
             return HttpReply(test::StandInBytes("new"), "application/octet-stream");
         });
     }
 
     // Runs the updater program `program` from the run directory to its end
-    // (at most a minute); its exit status, -1 when it had to be ended.
-    int RunUpdater(const char* program) {
+    // (at most `limit`); its exit status, -1 when it had to be ended.
+    int RunUpdater(const char* program, std::chrono::milliseconds limit = std::chrono::minutes(1)) {
         // Under a name of its own: other tests end processes called "LiveUpdate".
         test::WriteWholeFile(updater, test::ReadWholeFile(program), 0755);
         posix_spawn_file_actions_t actions;
@@ -56,7 +66,7 @@ protected:
         const int spawned = posix_spawn(&pid, updater.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) return -2;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < limit.count() / 20; ++i) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -68,6 +78,8 @@ protected:
 
     RunDirectory dir{"ZuZIvi"};
     LoopbackServer server;
+    test::TlsFront front{server.port()};
+    test::PublisherKey publisher, someoneElse;
     std::string updater = dir.File("updater-under-test");
     std::string link;
     pid_t main = -1;
@@ -96,6 +108,16 @@ TEST_F(CarriedUpdaterTest, DifferentVersionPutsTheNewProgramInPlaceAndStartsIt) 
     EXPECT_EQ(dir.StartedLog(), std::vector<std::string>{"new"});
     EXPECT_TRUE(RunDirectory::StillRuns(other));
     EXPECT_EQ(elsewhere.CheckProgram(), "elsewhere");
+}
+
+TEST_F(CarriedUpdaterTest, FileNotSignedByThePublisherLeavesTheProgramAsItWas) {
+    Serve("1.1", false);
+    // It stays open with its message until the user closes it.
+    EXPECT_EQ(RunUpdater(ZU_CARRIED_UPDATER, std::chrono::seconds(6)), -1);
+    EXPECT_EQ(server.Requests().back().target, "/files/ZuZIvi-new.sig");
+    EXPECT_EQ(dir.CheckProgram(), "old");
+    EXPECT_TRUE(RunDirectory::StillRuns(main));
+    EXPECT_TRUE(dir.StartedLog().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "run_directory.h"
 #include "support/loopback_server.h"
+#include "support/tls_front.h"
 #include "updater/download.h"
 
 namespace zu {
@@ -33,11 +34,16 @@ std::string Body(std::size_t size) {
     return body;
 }
 
+// Downloads come over https from the loopback server behind a TLS front whose
+// certificate the test trusts (SSL_CERT_FILE).
 class DownloadTest : public ::testing::Test {
 protected:
-    DownloadOutcome Download(const std::string& path = "/file") {
+    void SetUp() override { setenv("SSL_CERT_FILE", front.caFile().c_str(), 1); }
+    void TearDown() override { unsetenv("SSL_CERT_FILE"); }
+    DownloadOutcome Download(const std::string& path = "/file", std::uint64_t maxBytes = 0) {
         DownloadTask task;
-        task.link = server.baseAddress() + path;
+        task.link = front.baseAddress() + path;
+        task.maxBytes = maxBytes;
         task.targetPath = target;
         task.notify = [this](DownloadNote note, double value) { return log(note, value); };
         task.figures = &figures;
@@ -45,6 +51,7 @@ protected:
         return RunDownload(task);
     }
     LoopbackServer server;
+    test::TlsFront front{server.port()};
     RunDirectory dir;
     std::string target = dir.File("ZuZIvi.download");
     NoteLog log;
@@ -64,7 +71,7 @@ TEST_F(DownloadTest, CompleteFileIsWrittenWithSizeAndFinishedNotes) {
 }
 
 TEST_F(DownloadTest, RedirectIsFollowedAndOnlyTheFinalBodyKept) {
-    server.Enqueue(test::RedirectReply(302, server.baseAddress() + "/real"));
+    server.Enqueue(test::RedirectReply(302, front.baseAddress() + "/real"));
     server.Enqueue(HttpReply("ELF-ish bytes", "application/octet-stream"));
     ASSERT_EQ(Download(), DownloadOutcome::Finished);
     EXPECT_EQ(test::ReadWholeFile(target), "ELF-ish bytes");
@@ -113,17 +120,46 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"StalledTransfer", Stalled()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Whoever answers on the way may not turn the download away from https.
+TEST_F(DownloadTest, RedirectAwayFromHttpsIsRefused) {
+    server.Enqueue(test::RedirectReply(302, server.baseAddress() + "/plain"));
+    server.Enqueue(HttpReply("a program from anyone", "application/octet-stream"));
+    EXPECT_EQ(Download(), DownloadOutcome::BadLink);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(DownloadTest, CertificateNotTrustedStops) {
+    unsetenv("SSL_CERT_FILE");  // the system's CA store does not know the test front
+    server.Enqueue(HttpReply("bytes", "application/octet-stream"));
+    EXPECT_EQ(Download(), DownloadOutcome::Stopped);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(DownloadTest, FileLargerThanTheLimitIsRefused) {
+    for (const bool announced : {true, false}) {
+        ScriptedReply reply = HttpReply(std::string(5000, 'x'), "application/octet-stream");
+        if (!announced) reply.bytes = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'x');
+        server.Enqueue(reply);
+        EXPECT_EQ(Download("/file", 4096), DownloadOutcome::BadLink) << announced;
+        EXPECT_FALSE(std::filesystem::exists(target)) << announced;
+    }
+    server.Enqueue(HttpReply(std::string(4096, 'x'), "application/octet-stream"));
+    EXPECT_EQ(Download("/file", 4096), DownloadOutcome::Finished);
+}
+
 TEST_F(DownloadTest, UnreachableHostStops) {
     DownloadTask task;
-    task.link = "http://127.0.0.1:1/file";
+    task.link = "https://127.0.0.1:1/file";
     task.targetPath = target;
     EXPECT_EQ(RunDownload(task), DownloadOutcome::Stopped);
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
-TEST_F(DownloadTest, LinksThatAreNoWebAddressesAreRefusedWithoutARequest) {
+TEST_F(DownloadTest, LinksThatAreNoHttpsAddressesAreRefusedWithoutARequest) {
     for (const std::string& link : {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/zu"),
-                                   std::string("not a link"), std::string()}) {
+                                   server.baseAddress() + "/file", std::string("not a link"), std::string()}) {
         DownloadTask task;
         task.link = link;
         task.targetPath = target;
@@ -160,7 +196,7 @@ TEST_F(DownloadTest, CancelEndsARunningDownload) {
     server.Enqueue(reply);
     std::atomic<bool> cancel{false};
     DownloadTask task;
-    task.link = server.baseAddress() + "/file";
+    task.link = front.baseAddress() + "/file";
     task.targetPath = target;
     task.cancel = &cancel;
     task.figures = &figures;

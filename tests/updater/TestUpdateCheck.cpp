@@ -7,6 +7,7 @@
 #include "app/update/version.h"
 #include "run_directory.h"
 #include "settings/config.h"
+#include "signing.h"
 #include "settings/paths.h"
 #include "support/loopback_server.h"
 
@@ -50,12 +51,14 @@ protected:
 
     RunDirectory dir;
     LoopbackServer server;
+    test::PublisherKey publisher;
     std::vector<std::string> notes;
 };
 
 TEST_P(UpdateCheckTest, StartsTheUpdaterOnlyForAKnownDifferentVersion) {
     const CheckCase& c = GetParam();
     ServiceConfig config;
+    config.updateKey = publisher.PublicPem();
     if (c.server == Server::Answers) {
         config.updateServer = server.baseAddress();
         server.Enqueue(HttpReply(c.page));
@@ -115,10 +118,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UpdateCheckTest, MissingUpdaterFileReturnsQuietly) {
     std::filesystem::remove(UpdaterFilePath());
     server.Enqueue(HttpReply("@@2.0##"));
-    SetConfig(ServiceConfig{.updateServer = server.baseAddress()});
+    SetConfig(ServiceConfig{.updateServer = server.baseAddress(), .updateKey = publisher.PublicPem()});
     CheckForUpdate(false);
     EXPECT_TRUE(notes.empty());
     EXPECT_FALSE(UpdaterRan());
+}
+
+// Without the publisher's key the updater could install nothing, so it is not
+// started; the user who asked is told why.
+TEST_F(UpdateCheckTest, NewVersionWithoutAPublisherKeyDoesNotStartTheUpdater) {
+    for (const std::string key : {"", "-----BEGIN PUBLIC KEY-----\nnot a key\n-----END PUBLIC KEY-----"}) {
+        for (const bool silent : {true, false}) {
+            notes.clear();
+            server.Enqueue(HttpReply("@@2.0##"));
+            SetConfig(ServiceConfig{.updateServer = server.baseAddress(), .updateKey = key});
+            CheckForUpdate(silent);
+            EXPECT_FALSE(UpdaterRan());
+            EXPECT_EQ(notes, silent ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"温馨提示|" + std::string(kNoUpdateKeyNote)});
+        }
+    }
 }
 
 class UpdaterFileTest : public ::testing::Test {

@@ -11,7 +11,9 @@
 #include <memory>
 
 #include "run_directory.h"
+#include "signing.h"
 #include "support/loopback_server.h"
+#include "support/tls_front.h"
 #include "updater/updater_window.h"
 #include "web/codecs.h"
 
@@ -26,6 +28,8 @@ namespace {
 enum class Host { Answers, Unreachable };
 enum class Page { WithLink, WithoutMarkers };
 enum class FileKind { NewProgram, BreaksOff, BreaksOffOnce, HtmlPage, CannotRun };
+// What stands at link + ".sig".
+enum class Signature { Publishers, Missing, SomeoneElses, OfAnotherFile };
 
 struct Scenario {
     Host updateServer = Host::Answers;
@@ -33,6 +37,9 @@ struct Scenario {
     Host downloadHost = Host::Answers;
     Page page = Page::WithLink;
     FileKind file = FileKind::NewProgram;
+    Signature signature = Signature::Publishers;
+    bool keyConfigured = true;
+    bool plainHttpLink = false;
     bool leftoverDownload = false;
     bool overwriteLeftover = true;
     // Expected:
@@ -150,6 +157,36 @@ void TestUpdaterWindow::scenario_data() {
     declined.failure = kDownloadDeclined;
     declined.boxes = {std::string("|文件已存在,继续下载吗?")};
     QTest::newRow("leftover download, declined") << declined;
+
+    // Only a file the publisher signed is installed, and only over https.
+    Scenario noKey = offline;
+    noKey.updateServer = Host::Answers;
+    noKey.downloadHost = Host::Answers;
+    noKey.keyConfigured = false;
+    noKey.failure = kNoUpdateKey;
+    QTest::newRow("no publisher key configured") << noKey;
+
+    Scenario plain = noKey;
+    plain.keyConfigured = true;
+    plain.plainHttpLink = true;
+    plain.failure = kNotHttpsLink;
+    QTest::newRow("download link is plain http") << plain;
+
+    Scenario unsigned_ = plain;
+    unsigned_.plainHttpLink = false;
+    unsigned_.signature = Signature::Missing;
+    unsigned_.failure = kNoSignature;
+    unsigned_.fileRequests = 1;
+    QTest::newRow("no signature beside the file") << unsigned_;
+
+    Scenario forged = unsigned_;
+    forged.signature = Signature::SomeoneElses;
+    forged.failure = kBadSignature;
+    QTest::newRow("signed by someone else") << forged;
+
+    Scenario swapped = forged;
+    swapped.signature = Signature::OfAnotherFile;
+    QTest::newRow("file differs from the signed one") << swapped;
 }
 
 void TestUpdaterWindow::scenario() {
@@ -162,9 +199,22 @@ void TestUpdaterWindow::scenario() {
     if (s.leftoverDownload) zu::test::WriteWholeFile(downloadPath, "left over");
 
     LoopbackServer server;
+    zu::test::TlsFront front(server.port());
+    setenv("SSL_CERT_FILE", front.caFile().c_str(), 1);
+    const zu::test::PublisherKey publisher, someoneElse;
     std::atomic<int> fileRequests{0};
-    const std::string link = server.baseAddress() + "/files/ZuZIvi-new";
+    const std::string link = (s.plainHttpLink ? server.baseAddress() : front.baseAddress()) + "/files/ZuZIvi-new";
     server.SetHandler([&](const zu::test::RecordedRequest& request) {
+        if (request.target == "/files/ZuZIvi-new.sig") {
+            const std::string signedBytes = FileReply(s.file, 1).bytes;
+            const std::string body = signedBytes.substr(signedBytes.find("\r\n\r\n") + 4);
+            switch (s.signature) {
+                case Signature::Publishers: return HttpReply(publisher.Sign(body), "application/octet-stream");
+                case Signature::Missing: return HttpReply("nothing here", "text/plain", 404);
+                case Signature::SomeoneElses: return HttpReply(someoneElse.Sign(body), "application/octet-stream");
+                case Signature::OfAnotherFile: return HttpReply(publisher.Sign(body + "x"), "application/octet-stream");
+            }
+        }
         if (request.target == "/743724/index.asp?xAction=xReadNews&NewsID=4")
             return HttpReply("<html>News @@" + s.version + "## end</html>");
         if (request.target == "/zu.zip")
@@ -184,6 +234,7 @@ void TestUpdaterWindow::scenario() {
     setup.retryPause = std::chrono::milliseconds(50);
     setup.stallTimeout = std::chrono::seconds(5);
     setup.startGrace = std::chrono::milliseconds(300);
+    setup.updateKey = s.keyConfigured ? publisher.PublicPem() : "";
 
     std::vector<std::string> boxes;
     bool ended = false;
@@ -233,6 +284,8 @@ void TestUpdaterWindow::scenario() {
     // Neither the download nor the backup is left behind.
     QVERIFY(!std::filesystem::exists(downloadPath) || (s.leftoverDownload && !s.overwriteLeftover));
     QVERIFY(!std::filesystem::exists(dir.programPath() + ".backup"));
+    QVERIFY(!std::filesystem::exists(downloadPath + ".sig"));
+    unsetenv("SSL_CERT_FILE");
 }
 
 void TestUpdaterWindow::panelsShowTheDesignFiguresWhileDownloading() {
@@ -244,7 +297,10 @@ void TestUpdaterWindow::panelsShowTheDesignFiguresWhileDownloading() {
     program.resize(2621440, '\0');
     program.replace(program.size() - 11, 11, "ZU-MARK:big");
     LoopbackServer server;
-    const std::string link = server.baseAddress() + "/files/new";
+    zu::test::TlsFront front(server.port());
+    setenv("SSL_CERT_FILE", front.caFile().c_str(), 1);
+    const zu::test::PublisherKey publisher;
+    const std::string link = front.baseAddress() + "/files/new";
     ScriptedReply file = HttpReply(program, "application/octet-stream");
     file.stallAt = file.bytes.size() - program.size() / 2;
     file.stallAfterBytes = std::chrono::milliseconds(3000);
@@ -252,6 +308,7 @@ void TestUpdaterWindow::panelsShowTheDesignFiguresWhileDownloading() {
         if (request.target == "/zu.zip")
             return HttpReply(std::string("下载地址: <a href=\"") + link + std::string("\">点此下载"));
         if (request.target == "/files/new") return file;
+        if (request.target == "/files/new.sig") return HttpReply(publisher.Sign(program), "application/octet-stream");
         return HttpReply("@@2.0##");
     });
     UpdaterSetup setup;
@@ -259,6 +316,7 @@ void TestUpdaterWindow::panelsShowTheDesignFiguresWhileDownloading() {
     setup.programName = dir.programName();
     setup.updateServer = setup.downloadHost = server.baseAddress();
     setup.startGrace = std::chrono::milliseconds(300);
+    setup.updateKey = publisher.PublicPem();
     bool ended = false;
     UpdaterHooks hooks;
     hooks.end = [&] { ended = true; };
@@ -280,6 +338,7 @@ void TestUpdaterWindow::panelsShowTheDesignFiguresWhileDownloading() {
     QCOMPARE(bar->value(), 0);
     QVERIFY(!window.findChild<QTimer*>(zu::ToQString("时钟1"))->isActive());
     QCOMPARE(dir.CheckProgram(), std::string("big"));
+    unsetenv("SSL_CERT_FILE");
 }
 
 void TestUpdaterWindow::panelTexts_data() {

@@ -112,6 +112,72 @@ TEST(FetchFailure, EmptyResultBlankHeadersAndNothingLeftOpen) {
     }
 }
 
+// A reply can cost at most kMaxReplyBytes: a larger one is a failed fetch,
+// announced or not, and it is abandoned as it comes.
+TEST(FetchFailure, ReplyLargerThanTheLimitIsAFailedFetch) {
+    LoopbackServer server;
+    const std::string limit(kMaxReplyBytes, 'x');
+    ScriptedReply unannounced{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + limit + "y"};
+    server.Enqueue(HttpReply(limit + "y"));
+    server.Enqueue(unannounced);
+    server.Enqueue(HttpReply(limit));
+    EXPECT_EQ(WebFetchBytes(server.baseAddress() + "/announced"), "");
+    EXPECT_EQ(WebFetchBytes(server.baseAddress() + "/unannounced"), "");
+    EXPECT_EQ(WebFetchBytes(server.baseAddress() + "/at-the-limit").size(), kMaxReplyBytes);
+}
+
+// However slowly bytes keep coming, a fetch ends at its deadline.
+TEST(FetchFailure, SlowServerMeetsTheDeadline) {
+    const FetchTimeouts saved = GetFetchTimeouts();
+    SetFetchTimeouts({saved.connect, saved.idle, 1500ms});
+    ScriptedReply drip = HttpReply(std::string(100, 'x'));
+    for (std::size_t at = drip.bytes.size() - 100; at < drip.bytes.size(); at += 2) drip.pauses.push_back({at, 500ms});
+    for (const ScriptedReply& reply : {test::NoReply(), drip}) {
+        LoopbackServer server;
+        server.Enqueue(reply);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(WebFetch(server.baseAddress() + "/slow"), "");
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, 1400ms);
+        EXPECT_LT(took, 10s);
+    }
+    SetFetchTimeouts(saved);
+}
+
+// The pump runs while a fetch of its own thread waits, and never for a fetch
+// of another thread.
+TEST(FetchFailure, PumpRunsWhileAFetchOfItsThreadWaits) {
+    const FetchTimeouts saved = GetFetchTimeouts();
+    SetFetchTimeouts({saved.connect, saved.idle, 1000ms});
+    std::atomic<int> pumped{0};
+    SetFetchPump([&] { ++pumped; });
+    {
+        LoopbackServer server;
+        server.Enqueue(test::NoReply());
+        EXPECT_EQ(WebFetch(server.baseAddress() + "/stalled"), "");
+    }
+    const int onThisThread = pumped.load();
+    EXPECT_GE(onThisThread, 5);    // about every 50 ms
+    EXPECT_LE(onThisThread, 25);   // never more often
+    std::thread other([] {
+        LoopbackServer server;
+        server.Enqueue(test::NoReply());
+        EXPECT_EQ(WebFetch(server.baseAddress() + "/stalled"), "");
+    });
+    other.join();
+    EXPECT_EQ(pumped.load(), onThisThread);
+    // A fetch started from the pump (a click during a fetch) runs inside it.
+    LoopbackServer server;
+    server.SetHandler([](const RecordedRequest& r) { return HttpReply("answer " + r.target); });
+    std::string inner;
+    SetFetchPump([&] {
+        if (inner.empty()) inner = WebFetch(server.baseAddress() + "/inner");
+    });
+    EXPECT_EQ(WebFetch(server.baseAddress() + "/outer"), "answer /outer");
+    SetFetchPump({});
+    SetFetchTimeouts(saved);
+}
+
 TEST(FetchFailure, UnusableAddressSendsNothingAndTouchesNothing) {
     for (const std::string address : {"http://127.0.0.1:99999/", "http:///nohost", "http://a b/"}) {
         SCOPED_TRACE(address);

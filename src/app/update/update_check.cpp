@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "app/update/signature.h"
 #include "app/update/start_program.h"
 #include "app/update/version.h"
 #include "settings/config.h"
@@ -50,6 +51,12 @@ void CheckForUpdate(bool silent) {
     }
     if (!RunDirectoryWritable()) {
         if (!silent) ShowNote(kNewerVersionNote);
+        return;
+    }
+    // The updater installs only a file the publisher signed: without the
+    // publisher's key it could only fail, so it is not started.
+    if (!IsUsableUpdateKey(Config().updateKey)) {
+        if (!silent) ShowNote(kNoUpdateKeyNote);
         return;
     }
     // The window stays frozen while the updater runs; a file that cannot be

@@ -29,6 +29,9 @@ std::string UpdaterFilePath();
 // unreachable or without its markers).
 inline constexpr std::string_view kUpdateNoteTitle = "温馨提示";
 inline constexpr std::string_view kVersionUnknownNote = "无法读取最新发布的版本号，暂时无法检测升级。";
+// The note of an interactive check that found a new version but has no
+// publisher's key to check it with ("UpdateKey" not configured).
+inline constexpr std::string_view kNoUpdateKeyNote = "发现新版本，但没有配置发布者的签名公钥，不能安全升级。";
 // The note of an interactive check that finds another version while the
 // program folder may not be written (an installed program): the updater cannot
 // replace the program file there, so it is not started.
