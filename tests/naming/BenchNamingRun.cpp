@@ -14,7 +14,7 @@
 //     toolbar's "宝宝取名", sent from another thread every 45 ms whatever the
 //     window is doing, as a user clicks) waited until the window handled them;
 //   - the medians, and the memory of the program and of its web engine
-//     processes after start and after the runs.
+//     processes after start, after the first run and after all runs.
 //   BenchNamingRun [runs] [--picture FILE]   (runs: 5 by default; FILE gets a
 //                                             picture of the window after run 1)
 #include <unistd.h>
@@ -198,8 +198,11 @@ private:
                     "longest time without handling events %.0f ms\n",
                     times_.size(), ms, names, requests_.back(), ratios_.back(), frames_, Ms(longestGap_));
         std::fflush(stdout);
-        if (times_.size() == 1 && !picture_.isEmpty()) {
-            QTimer::singleShot(300, this, [this] { window_.grab().save(picture_); });
+        if (times_.size() == 1) {
+            if (!picture_.isEmpty()) QTimer::singleShot(300, this, [this] { window_.grab().save(picture_); });
+            QTimer::singleShot(800, this, [this] {
+                Say("memory after the first run: " + test::DescribeMemory(test::MemoryOfTree(getpid(), xServer_)));
+            });
         }
         // The run's closing words and the pane's painting settle first.
         QTimer::singleShot(1000, this, [this] { NextRun(); });
