@@ -1,5 +1,6 @@
 #include "service/chart.h"
 
+#include <array>
 #include <cstdio>
 
 namespace zu::service {
@@ -39,7 +40,9 @@ std::string_view RoleText(Relation r) {
 
 const std::vector<int>& HiddenStems(int branch) {
     // 0 甲 1 乙 2 丙 3 丁 4 戊 5 己 6 庚 7 辛 8 壬 9 癸
-    static const std::vector<int> kHidden[12] = {
+    // Never destroyed: read by the service's threads, which outlive the
+    // static destructors.
+    static const auto& kHidden = *new std::array<std::vector<int>, 12>{{
         {9},        // 子: 癸
         {5, 9, 7},  // 丑: 己 癸 辛
         {0, 2, 4},  // 寅: 甲 丙 戊
@@ -52,7 +55,7 @@ const std::vector<int>& HiddenStems(int branch) {
         {7},        // 酉: 辛
         {4, 7, 3},  // 戌: 戊 辛 丁
         {8, 0},     // 亥: 壬 甲
-    };
+    }};
     return kHidden[((branch % 12) + 12) % 12];
 }
 

@@ -71,7 +71,10 @@ const std::vector<const PoetryPair*>& PoetryPairsFor(Sex sex) {
             if (p.first != p.second && pool.count(p.first) && pool.count(p.second)) pairs.push_back(&p);
         return pairs;
     };
-    static const std::vector<const PoetryPair*> boy = make(Sex::Boy), girl = make(Sex::Girl);
+    // Like the data they come from, never destroyed (the service's threads
+    // outlive the static destructors).
+    static const auto& boy = *new std::vector<const PoetryPair*>(make(Sex::Boy));
+    static const auto& girl = *new std::vector<const PoetryPair*>(make(Sex::Girl));
     return sex == Sex::Boy ? boy : girl;
 }
 
@@ -255,8 +258,8 @@ void AddNames(Reply& reply, const NameRequest& req) {
 }  // namespace
 
 const std::vector<const CharInfo*>& GivenNamePool(Sex sex) {
-    static const std::vector<const CharInfo*> boy = MakePool(Data(), Sex::Boy);
-    static const std::vector<const CharInfo*> girl = MakePool(Data(), Sex::Girl);
+    static const auto& boy = *new std::vector<const CharInfo*>(MakePool(Data(), Sex::Boy));  // never destroyed
+    static const auto& girl = *new std::vector<const CharInfo*>(MakePool(Data(), Sex::Girl));
     return sex == Sex::Boy ? boy : girl;
 }
 
@@ -290,12 +293,12 @@ bool FairGrids(const std::vector<int>& surnameStrokes, const std::vector<int>& g
 }
 
 const PoetryPair* SourceOf(const std::vector<const CharInfo*>& given) {
-    static const std::unordered_map<std::uint32_t, const PoetryPair*> index = [] {
+    static const auto& index = *new std::unordered_map<std::uint32_t, const PoetryPair*>([] {  // never destroyed
         std::unordered_map<std::uint32_t, const PoetryPair*> words, inOrder;
         for (const PoetryPair& p : Data().poetryPairs) (p.word ? words : inOrder).emplace(PairKey(p.first, p.second), &p);
         for (const auto& [key, p] : inOrder) words.emplace(key, p);  // a word of a line first
         return words;
-    }();
+    }());
     if (given.size() != 2 || !given[0] || !given[1]) return nullptr;
     const auto it = index.find(PairKey(CodeOf(given[0]->text), CodeOf(given[1]->text)));
     return it == index.end() ? nullptr : it->second;
@@ -311,7 +314,7 @@ std::vector<ProposedName> ProposeNames(const NameRequest& req, std::mt19937_64& 
 
 std::vector<std::string> ProposeCompanyNames(int length, std::mt19937_64& rng, std::size_t count) {
     const ServiceData& d = Data();
-    static const std::vector<const CharInfo*> pool = [&] {
+    static const auto& pool = *new std::vector<const CharInfo*>([&] {  // never destroyed
         std::vector<CharCode> codes;
         for (const auto& [code, meaning] : d.company) codes.push_back(code);
         std::sort(codes.begin(), codes.end());
@@ -319,7 +322,7 @@ std::vector<std::string> ProposeCompanyNames(int length, std::mt19937_64& rng, s
         for (CharCode code : codes)
             if (const CharInfo* c = d.Find(code); c && !d.never.count(code)) p.push_back(c);
         return p;
-    }();
+    }());
     std::vector<std::string> out;
     std::unordered_set<std::string> taken;
     if (pool.size() < static_cast<std::size_t>(length)) return out;

@@ -189,7 +189,9 @@ bool ServiceData::Readable(const CharInfo& c) const {
 }
 
 const ServiceData& Data() {
-    static const ServiceData data = Load();
+    // Never destroyed: the service's threads may still be answering while the
+    // process exits and runs its static destructors.
+    static const ServiceData& data = *new ServiceData(Load());
     return data;
 }
 

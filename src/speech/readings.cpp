@@ -115,7 +115,9 @@ Tables Load() {
 }
 
 const Tables& Data() {
-    static const Tables tables = Load();
+    // Never destroyed: the speech engine's thread may still be reading it while
+    // the process exits and runs its static destructors.
+    static const Tables& tables = *new Tables(Load());
     return tables;
 }
 
