@@ -9,7 +9,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QUrl>
 #include <QWebEngineView>
 #include <algorithm>
 
@@ -136,9 +135,10 @@ QLabel* PictureBox(QWidget* parent, std::string_view name, QRect place, std::str
 }
 
 QWebEngineView* Pane(QWidget* parent, std::string_view name, QRect place, std::string_view description) {
+    // No page yet: the panes get theirs, and the web engine starts, when the
+    // window is first active (the pane shows its container's colour until then).
     auto* pane = Named(new QWebEngineView(parent), name, place);
     pane->setAccessibleName(ToQString(description));
-    pane->setUrl(QUrl(QStringLiteral("about:blank")));
     return pane;
 }
 

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -72,6 +74,21 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     move(50, 50);
     setFixedSize(930, 592);
     BuildMenus();
+    // Where the web panes draw with OpenGL, they draw into textures that the
+    // window composes with the rest of its widgets, and a window learns that
+    // it must compose this way when it is made: a pane's first page, made
+    // after the window is on the screen, would have the window destroyed and
+    // made anew (it disappears, comes back and loses the keyboard). The panes
+    // get their pages only at the first activation, so that the web engine
+    // does not hold up the window; this hidden texture widget tells the window
+    // from the start. (The process shares one OpenGL context among its
+    // windows; without a working one there is nothing to compose.)
+    if (const QOpenGLContext* shared = QOpenGLContext::globalShareContext(); shared && shared->isValid()) {
+        auto* textures = new QOpenGLWidget(this);
+        textures->setObjectName(QStringLiteral("textureWindowMarker"));
+        textures->setFocusPolicy(Qt::NoFocus);
+        textures->hide();
+    }
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("windowArea"));
     area->setAccessibleName(windowTitle());

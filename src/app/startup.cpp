@@ -84,7 +84,7 @@ void StartProcess() {
     LoadSkinLibraries();
 
     const std::string runDirectory = RunDirectory();
-    for (int i = 0; i < kLeftoverProcessRounds; ++i) EndProcessByName("empty", runDirectory);
+    EndProcessesByName("empty", runDirectory, kLeftoverProcessRounds);
 
     SetConfig(WithBuiltInService(ReadServiceConfig()));
 }
@@ -159,7 +159,9 @@ void WindowCreatedStep(MainWindow& window) {
 
 void InstallFeatures(MainWindow& window) {
     InstallSettingsPage(&window);
-    InstallNamingFeatures(&window);
+    // The panes get their pages, and the web engine starts, at the first
+    // activation (WriteBlankPages), once the window is on the screen.
+    InstallNamingHandlers(&window);
 }
 
 void FirstActivationStep(MainWindow& window) {

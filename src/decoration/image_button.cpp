@@ -15,25 +15,46 @@ constexpr char kStateProperty[] = "Vireo_DrawState";
 constexpr char kFocusProperty[] = "PngControl_IsFoucs";
 constexpr int kImageButtonType = 3;
 
-// One picture of a state, decoded at scale 1 and, when given, at scale 2.
-struct Picture {
-    QPixmap x1, x2;
-    bool IsNull() const { return x1.isNull() && x2.isNull(); }
-    const QPixmap& For(qreal scale) const {
-        if (scale > 1.0 && !x2.isNull()) return x2;
-        return x1.isNull() ? x2 : x1;
-    }
-};
+// One picture of a state, kept as its PNG data and decoded, at the scale the
+// screen asks for, when it is first drawn. A window shows most of its
+// pictures in the normal state only, and at one scale; decoding every state
+// at both scales at once held up the window's coming up.
+class Picture {
+public:
+    Picture() = default;
+    explicit Picture(const ButtonPicture& given) : png_(given.png), png2x_(given.png2x) {}
 
-Picture Decode(const ButtonPicture& given) {
-    Picture p;
-    if (!p.x1.loadFromData(given.png, "PNG")) p.x1 = QPixmap();
-    if (!given.png2x.isEmpty() && p.x2.loadFromData(given.png2x, "PNG")) p.x2.setDevicePixelRatio(2.0);
-    else p.x2 = QPixmap();
-    // A scale-2 picture alone is a picture; one whose scale-1 form is broken is not.
-    if (p.x1.isNull()) p.x2 = QPixmap();
-    return p;
-}
+    // A picture whose scale-1 form is broken is no picture, even with a
+    // scale-2 form.
+    bool IsNull() const { return Scale1().isNull(); }
+    const QPixmap& For(qreal scale) const {
+        if (scale > 1.0 && !Scale2().isNull()) return Scale2();
+        return Scale1();
+    }
+
+private:
+    const QPixmap& Scale1() const {
+        if (!decoded1_) {
+            decoded1_ = true;
+            if (!x1_.loadFromData(png_, "PNG")) x1_ = QPixmap();
+        }
+        return x1_;
+    }
+    const QPixmap& Scale2() const {
+        if (!decoded2_) {
+            decoded2_ = true;
+            if (!png2x_.isEmpty() && !Scale1().isNull() && x2_.loadFromData(png2x_, "PNG"))
+                x2_.setDevicePixelRatio(2.0);
+            else
+                x2_ = QPixmap();
+        }
+        return x2_;
+    }
+
+    QByteArray png_, png2x_;
+    mutable QPixmap x1_, x2_;
+    mutable bool decoded1_ = false, decoded2_ = false;
+};
 
 // Draws a button from its pictures and follows the mouse, the keyboard focus
 // and the enabled state. It lives as a child of its button, so it goes with it.
@@ -52,7 +73,7 @@ public:
     }
 
     void SetPicture(int state, const std::optional<ButtonPicture>& given) {
-        if (given) pictures_[state] = Decode(*given);
+        if (given) pictures_[state] = Picture(*given);
     }
 
     DrawState State() const { return state_; }

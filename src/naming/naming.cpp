@@ -1,7 +1,6 @@
 #include "naming/naming.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,22 +22,38 @@ namespace {
 
 using namespace naming;
 
+// A button whose handler shows its results in a pane: the panes have their
+// pages before the handler runs, even when the click came before the first
+// activation gave them their pages.
 template <typename Handler>
 void OnClick(QWidget* window, std::string_view button, Handler handler) {
-    if (auto* b = Control<QAbstractButton>(window, button)) QObject::connect(b, &QAbstractButton::clicked, window, handler);
+    if (auto* b = Control<QAbstractButton>(window, button)) {
+        QObject::connect(b, &QAbstractButton::clicked, window, [window, handler] {
+            InstallResultPages(window);
+            handler();
+        });
+    }
 }
 
 }  // namespace
 
 void InstallNamingFeatures(QWidget* window) {
-    // The runs and the scoring fetch on this thread: while they wait for the
-    // service the window paints, takes clicks and can be closed.
-    SetFetchPump([] { QCoreApplication::processEvents(); });
+    InstallResultPages(window);
+    InstallNamingHandlers(window);
+}
+
+void InstallResultPages(QWidget* window) {
     for (std::string_view pane : {"超文本浏览框1", "超文本浏览框2", "超文本浏览框5"})
         InstallResultPage(window, pane, kListPageFile, PickForm::List);
     InstallResultPage(window, "超文本浏览框4", kCompanyPageFile, PickForm::Company);
     InstallResultPage(window, "超文本浏览框3", kAnalysisPageFile, PickForm::Browser);
+}
 
+void InstallNamingHandlers(QWidget* window) {
+    // The runs and the scoring fetch on this thread: while they wait for the
+    // service the window paints, takes clicks and can be closed. (The run's
+    // own pumping then knows that the window has just handled its events.)
+    SetFetchPump(Pump);
     OnClick(window, "按钮2", [window] { StartBabyNaming(window); });
     OnClick(window, "按钮28", [window] { StartGenerationNaming(window); });
     OnClick(window, "按钮7", [window] { StartParentChildNaming(window); });
@@ -67,6 +82,7 @@ void ApplySexToParentBoxes(QWidget* window) {
 }
 
 void WriteBlankPages(QWidget* window) {
+    InstallResultPages(window);
     std::error_code ignored;
     std::filesystem::create_directories(PageDirectory() + "/temp", ignored);
     const std::string list = PagePath(PageDirectory(), kListPageFile);

@@ -69,7 +69,23 @@ void BatchFailure(QWidget* window, const FeaturePoints& f) {
 
 }  // namespace
 
-void Pump() { QCoreApplication::processEvents(); }
+namespace {
+// When the window last handled its events inside a run.
+QElapsedTimer& LastPump() {
+    static QElapsedTimer clock;
+    return clock;
+}
+}  // namespace
+
+void Pump() {
+    QCoreApplication::processEvents();
+    LastPump().start();
+}
+
+void PumpWhenDue() {
+    if (LastPump().isValid() && LastPump().elapsed() < kPumpIntervalMs) return;
+    Pump();
+}
 
 bool ListRunActive() { return g_listRunActive; }
 ListRunScope::ListRunScope() { g_listRunActive = true; }
@@ -107,7 +123,17 @@ bool Checked(QWidget* window, std::string_view button) {
 }
 
 void SetBarPosition(QProgressBar* bar, int position) {
-    if (bar) bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+    if (!bar) return;
+    // A progress bar repaints itself at once, not when the window next
+    // handles its events, whenever its fill grows by a chunk; in a window with
+    // web panes every repaint is a frame of the whole window, and a bar that
+    // advances per name drew hundreds of them in a run. With its updates held,
+    // the bar only records the new position; letting them go again asks for
+    // an ordinary repaint, which the window draws together with everything
+    // else that changed, the next time it handles its events.
+    bar->setUpdatesEnabled(false);
+    bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+    bar->setUpdatesEnabled(true);
 }
 
 void StillBar(QProgressBar* bar, bool full) {
@@ -117,10 +143,13 @@ void StillBar(QProgressBar* bar, bool full) {
 }
 
 void AdvanceProgress(QWidget* window, const FeaturePoints& f) {
-    auto* bar = Control<QProgressBar>(window, f.progressBar);
+    AdvanceProgress(Control<QProgressBar>(window, f.progressBar), Control<QLabel>(window, f.overlayLabel));
+}
+
+void AdvanceProgress(QProgressBar* bar, QLabel* label) {
     if (!bar) return;
     SetBarPosition(bar, bar->value() + 1);
-    SetCaption(window, f.overlayLabel, ProgressLabel(bar->maximum(), bar->value()));
+    if (label) label->setText(ToQString(ProgressLabel(bar->maximum(), bar->value())));
 }
 
 void SetFinishedLabel(QWidget* window, std::string_view label, std::string_view barName) {
@@ -185,19 +214,20 @@ RunEnd NamingRun(QWidget* window, const FeaturePoints& f) {
 
     // 6. The batches, each the same query.
     ReplyHooks hooks;
-    hooks.piece = [&] { AdvanceProgress(window, f); };
-    hooks.pump = Pump;
+    auto* label = Control<QLabel>(window, f.overlayLabel);
+    hooks.piece = [bar, label] { AdvanceProgress(bar, label); };
+    hooks.pump = PumpWhenDue;
     for (int batch = 0; batch < batches; ++batch) {
         SetEnabled(window, f.lockSet, false);
         SetCaption(window, f.runButton, "正在取名");
-        Pump();
+        PumpWhenDue();
         ListQueryValues values;
         std::string* fields[] = {&values.surname, &values.year, &values.month,
                                  &values.day,     &values.hour, &values.sex};
         for (std::size_t i = 0; i < f.queryBoxes.size(); ++i) *fields[i] = BoxText(window, f.queryBoxes[i]);
         const std::string query = ListQuery(Config().listEndpoint, values);
         const std::string reply = f.fetchText ? WebFetch(query) : WebFetchBytes(query);
-        Pump();
+        PumpWhenDue();
         const bool read = ReadReply(
             reply, f.rules,
             [&](const std::string& name) {

@@ -11,6 +11,7 @@
 
 #include "naming/reply_reading.h"
 
+class QLabel;
 class QProgressBar;
 class QWidget;
 
@@ -45,6 +46,8 @@ void RunWithRetries(const std::function<RunEnd()>& attempt);
 void ResetPane(QWidget* window, const FeaturePoints& feature);
 // Adds 1 to the bar and writes "%.13g"(maximum + 5) + "|" + position to the label.
 void AdvanceProgress(QWidget* window, const FeaturePoints& feature);
+// The same on controls already found (a run finds them once, not per name).
+void AdvanceProgress(QProgressBar* bar, QLabel* label);
 // The bar at `position`, held within its range (a bar cannot show more than full).
 void SetBarPosition(QProgressBar* bar, int position);
 // After a run has ended: a bar whose range is empty (a count of 0 or one that
@@ -70,6 +73,15 @@ inline constexpr std::string_view kRetryTitle = "温馨提示";
 
 // Lets the window handle its pending events.
 void Pump();
+// The same at the points that a run passes many times a second (every name,
+// every batch): there the window handles its events only once a frame's time
+// (kPumpIntervalMs) has passed since it last did. Whenever it handles them it
+// also repaints what changed, and in a window with web panes each repaint is a
+// frame of the whole window: a frame per name made a run of a thousand names
+// last seconds. Once a frame still moves the bar and the label on as the names
+// arrive and answers a click elsewhere within a frame or two.
+void PumpWhenDue();
+inline constexpr int kPumpIntervalMs = 16;
 
 // Only one list-page run at a time: the three pages share the list page file,
 // and a run started inside another run's pumping would freeze the outer one

@@ -28,6 +28,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "decoration/decoration.h"
+#include "naming/pane.h"
 #include "settings/config.h"
 #include "settings/paths.h"
 #include "speech/voice_prompt.h"
@@ -134,6 +135,9 @@ private slots:
             QVERIFY(view);
             // The pane fills its container.
             QVERIFY2(view->parentWidget()->rect().adjusted(1, 1, -1, -1) == view->geometry(), qPrintable(Q(pane)));
+            // It gets its page at the first activation: the web engine does
+            // not hold up the window's coming up.
+            QVERIFY2(view->findChildren<QWebEnginePage*>().isEmpty(), qPrintable(Q(pane)));
         }
     }
 
@@ -644,6 +648,16 @@ private slots:
         QCOMPARE(panel->x(), 828);
         QTest::mouseClick(W("按钮11"), Qt::LeftButton);
         QCOMPARE(panel->x(), 909);
+    }
+
+    // A run button clicked before the first activation finds its panes with
+    // their pages all the same. (Last: it gives the panes their pages.)
+    void clickBeforeTheFirstActivation() {
+        window_->SelectPage(1);
+        zu::Control<QComboBox>(window_.get(), "组合框1")->setEditText(QString());
+        QTest::mouseClick(W("按钮2"), Qt::LeftButton);  // no surname: nothing runs
+        for (const char* pane : {"超文本浏览框1", "超文本浏览框2", "超文本浏览框3", "超文本浏览框4", "超文本浏览框5"})
+            QVERIFY2(W(pane)->findChild<zu::naming::ResultPage*>(), qPrintable(Q(pane)));
     }
 };
 

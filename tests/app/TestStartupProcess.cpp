@@ -193,7 +193,8 @@ private slots:
     }
 
     // On a real X server, a parent who uses the keyboard gets from the run
-    // button into the list of names with one Tab, and picks one with Enter.
+    // button into the list of names with one Tab, and picks one with Enter;
+    // the window stays the one that came up.
     void keyboardPickUnderX() {
         if (!QFile::exists(QStringLiteral("/usr/bin/Xvfb"))) QSKIP("Xvfb is not installed");
         QProcess server;
@@ -217,6 +218,9 @@ private slots:
         QVERIFY(finished);
         const QStringList out = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n');
         QVERIFY2(out.contains(QStringLiteral("pane-focus=1")), qPrintable(out.join(u'|')));
+        // The panes' pages, made at the first activation, leave the window
+        // as it was made: it was never taken down and put up again.
+        QVERIFY2(out.contains(QStringLiteral("same-window=1")), qPrintable(out.join(u'|')));
         QString copied;
         for (const QString& line : out)
             if (line.startsWith(QStringLiteral("copied="))) copied = line.mid(7);

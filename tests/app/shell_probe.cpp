@@ -2,6 +2,8 @@
 // first activation is over, does one thing that a test or a measurement
 // needs from outside the process:
 //   shell_probe shown          print "shown" and keep running
+//   shell_probe panes          print "shown", then "panes" once every pane
+//                              holds its blank page, and keep running
 //   shell_probe close          print "shown", then close the window
 //   shell_probe dump           print every named input's state, then quit
 //   shell_probe grab FILE [P]  save a picture of the window (showing page P), then quit
@@ -18,8 +20,10 @@
 //   shell_probe keyboard       name a baby on page 1 (张, count 50), then from
 //                              the run button press Tab, Down and Enter as
 //                              keys; print "pane-focus=1" when Tab reached the
-//                              list pane, "copied=" the clipboard's text and
-//                              "message=" the message line, then quit
+//                              list pane, "copied=" the clipboard's text,
+//                              "message=" the message line and "same-window=1"
+//                              when the window is still the native window it
+//                              was first made as, then quit
 // ZU_PROBE_RUN_DIR, when set, is used as the run directory.
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,6 +34,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QSet>
 #include <QTimer>
 #include <QWebEngineView>
 #include <cstdio>
@@ -116,6 +121,9 @@ void Key(int key) {
 
 // A parent who uses the keyboard: from the run button into the list of names,
 // to the second name, and a pick.
+// The main window's native window when the event loop started.
+WId g_firstWindow = 0;
+
 void PickWithKeys(zu::MainWindow& window) {
     window.SelectPage(1);
     zu::Control<QComboBox>(&window, "组合框1")->setCurrentText(zu::ToQString("张"));
@@ -138,10 +146,25 @@ void PickWithKeys(zu::MainWindow& window) {
             Say(QStringLiteral("copied=") + QGuiApplication::clipboard()->text());
             auto* line = window.findChild<QLabel*>(QStringLiteral("messageLine"));
             Say(QStringLiteral("message=") + (line && line->isVisible() ? line->text() : QString()));
+            Say(QStringLiteral("same-window=") + (window.winId() == g_firstWindow ? u'1' : u'0'));
             QCoreApplication::exit(0);
         });
     });
     poll->start(100);
+}
+
+// Tells when every pane has finished loading its own page (the blank page
+// that the first activation gave it).
+void WaitForPanes(zu::MainWindow& window) {
+    auto panes = window.findChildren<QWebEngineView*>();
+    auto* waiting = new QSet<QWebEngineView*>(panes.begin(), panes.end());
+    for (QWebEngineView* pane : panes) {
+        QObject::connect(pane, &QWebEngineView::loadFinished, &window, [pane, waiting](bool) {
+            auto* page = zu::naming::PageOf(pane);
+            if (!page || pane->url() != page->OwnAddress() || !waiting->remove(pane)) return;
+            if (waiting->isEmpty()) Say(QStringLiteral("panes"));
+        });
+    }
 }
 
 // What the pane makes of a charset-less GBK list page, whatever the
@@ -173,6 +196,10 @@ int main(int argc, char** argv) {
     if (const char* runDirectory = std::getenv("ZU_PROBE_RUN_DIR")) zu::SetRunDirectory(runDirectory);
     // Qt's own arguments are not ours; hand Qt only the program name.
     int qtArgc = 1;
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<zu::MainWindow*>(w)) g_firstWindow = w->winId();
+    });
     return zu::RunProgram(qtArgc, argv, [mode, file, page](zu::MainWindow& window) {
         if (mode == "dump") {
             Dump(window);
@@ -195,6 +222,7 @@ int main(int argc, char** argv) {
             });
         } else {
             Say(QStringLiteral("shown"));
+            if (mode == "panes") WaitForPanes(window);
             if (mode == "close") {
                 QTimer::singleShot(0, &window, [&window] {
                     window.close();

@@ -203,6 +203,11 @@ void TestImageButton::missingOrBrokenPictureFallsBackToNormal() {
     Fixture bare;
     zu::SetupImageButton(bare.button, ButtonPicture{"garbage", "garbage"});
     QVERIFY(Near(bare.Picture(), kBackground));
+    // A broken scale-1 form makes no picture, whatever the scale-2 form, at
+    // either scale.
+    Fixture half;
+    zu::SetupImageButton(half.button, ButtonPicture{"garbage", Png({24, 24}, kPressed)});
+    QVERIFY(Near(half.Picture(), kBackground));
 }
 
 void TestImageButton::repeatedSetupReplacesPicturesOnce() {

@@ -71,6 +71,30 @@ private:
     QStringList values_;
 };
 
+// Every text of `seen` stands in `expected`, in the same order.
+bool InOrderWithin(const QStringList& seen, const QStringList& expected) {
+    qsizetype at = 0;
+    for (const QString& text : seen) {
+        at = expected.indexOf(text, at);
+        if (at < 0) return false;
+        ++at;
+    }
+    return true;
+}
+
+// Counts the paint events that reach a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 }  // namespace
 
 class TestNamingPages : public QObject, public WindowDriver {
@@ -689,10 +713,15 @@ private slots:
 
         QCOMPARE(Targets(), Strings{naming::ListQuery("", {"王", "1960", "01", "01", "00", ToGbk(sex)})});
         QCOMPARE(C<QProgressBar>("进度条2")->maximum(), 45);
+        // The label is read whenever the window handles its events: its
+        // texts come in order, never past the full bar (50 pieces, a maximum
+        // of 45), and end full.
         QStringList expected;
-        for (int i = 1; i <= 45; ++i) expected << QStringLiteral("50|%1").arg(i);  // the bar stops at full
+        for (int i = 1; i <= 45; ++i) expected << QStringLiteral("50|%1").arg(i);
         expected << QStringLiteral("50|50");
-        QCOMPARE(labels.values(), expected);
+        const QStringList seen = labels.values();
+        QVERIFY2(InOrderWithin(seen, expected), qPrintable(seen.join(u' ')));
+        QCOMPARE(seen.mid(seen.size() - 2), (QStringList{QStringLiteral("50|45"), QStringLiteral("50|50")}));
         WaitShown("超文本浏览框2");
         QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框2")), Strings{ToGbk(name)}, 10000);
         QCOMPARE(Spoken(), (Strings{"正在亲子起名！请稍候！", "取名完毕！"}));
@@ -964,6 +993,39 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框5")), Strings{"李德龙"}, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(LinkTexts(Pane("超文本浏览框1")), Strings{"张伟明"}, 10000);
         QCOMPARE(ReadFile(RunDirectory() + "/temp/liebiao.html"), naming::ListPage(naming::NameLink("李德龙")));
+    }
+
+    // A bar moved on by a run is drawn with the rest of the window, the next
+    // time the window handles its events, never at once: in a window with
+    // web panes each drawing is a frame of the whole window.
+    void barDrawnWithTheWindow() {
+        auto* bar = C<QProgressBar>("进度条1");
+        window_->SelectPage(1);
+        bar->setRange(0, 100);
+        naming::SetBarPosition(bar, 0);
+        QTest::qWait(50);
+        PaintCounter paints(bar);
+        for (int i = 1; i <= 100; ++i) naming::SetBarPosition(bar, i);
+        QCOMPARE(paints.count, 0);
+        QCOMPARE(bar->value(), 100);
+        QTRY_VERIFY(paints.count > 0);
+        naming::SetBarPosition(bar, 500);  // held within the range
+        QCOMPARE(bar->value(), 100);
+    }
+
+    // At the points a run passes for every name the window handles its
+    // events once a frame's time has passed, not each time.
+    void pumpsOnceAFrame() {
+        int handled = 0;
+        naming::Pump();
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(0, this, [&] { ++handled; });
+        naming::PumpWhenDue();
+        if (clock.elapsed() + 2 < naming::kPumpIntervalMs) QCOMPARE(handled, 0);
+        QTest::qSleep(naming::kPumpIntervalMs + 5);
+        naming::PumpWhenDue();
+        QCOMPARE(handled, 1);
     }
 
     void noSecondListRunDuringARun() {

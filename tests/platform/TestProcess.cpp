@@ -57,11 +57,37 @@ TEST_F(EndProcessByNameTest, EndsOneProcessOfThatNamePerCallIgnoringCase) {
     EXPECT_FALSE(EndProcessByName(name, folder.path()));
 }
 
+// The start-up's sweep of leftovers: many processes in one call, each once,
+// never more than asked for.
+TEST_F(EndProcessByNameTest, EndsUpToTheLimitInOneCall) {
+    for (int i = 0; i < 3; ++i) children.push_back(StartSleeper());
+    auto running = [this] {
+        int n = 0;
+        for (const auto& c : children) n += Running(c.pid) ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(running(), 3);
+    EXPECT_EQ(EndProcessesByName(name, folder.path(), 2), 2);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(running(), 1);
+    EXPECT_EQ(EndProcessesByName(name, folder.path(), 72), 1);
+    for (auto& c : children) {
+        const int status = test::Wait(c);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    children.clear();
+    EXPECT_EQ(EndProcessesByName(name, folder.path(), 72), 0);
+    EXPECT_EQ(EndProcessesByName("", folder.path(), 72), 0);
+}
+
 TEST_F(EndProcessByNameTest, OnlyTheWholeFileNameMatches) {
     children.push_back(StartSleeper());
     const std::string other[] = {"", name.substr(1), name + "x", name + ".exe", folder.path() + "/" + name,
                                  " " + name};
-    for (const auto& candidate : other) EXPECT_FALSE(EndProcessByName(candidate, folder.path())) << "'" << candidate << "'";
+    for (const auto& candidate : other) {
+        EXPECT_FALSE(EndProcessByName(candidate, folder.path())) << "'" << candidate << "'";
+        EXPECT_EQ(EndProcessesByName(candidate, folder.path(), 72), 0) << "'" << candidate << "'";
+    }
     EXPECT_TRUE(Running(children[0].pid));
 }
 
@@ -74,6 +100,7 @@ TEST_F(EndProcessByNameTest, OnlyAProcessWhoseFileLiesInTheDirectory) {
     children.push_back(other);
     ASSERT_TRUE(Running(other.pid));
     EXPECT_FALSE(EndProcessByName(name, folder.path()));
+    EXPECT_EQ(EndProcessesByName(name, folder.path(), 72), 0);
     EXPECT_FALSE(ProcessRuns(name, folder.path()));
     EXPECT_TRUE(ProcessRuns(name, elsewhere.path()));
 

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/platform/x11_windows.h"
 #include "web/codecs.h"
@@ -70,13 +72,14 @@ bool RunsFrom(pid_t pid, const std::string& canonicalFolder) {
     return exe && exe->folder == canonicalFolder;
 }
 
-// The first process of this user that runs the executable `gbkName` (letter
-// case ignored) from the folder.
-std::optional<pid_t> FindProgram(std::string_view gbkName, const std::string& canonicalFolder) {
+// The processes of this user that run the executable `gbkName` (letter case
+// ignored) from the folder, in the order of the system's list, at most `most`.
+std::vector<pid_t> FindPrograms(std::string_view gbkName, const std::string& canonicalFolder, std::size_t most) {
+    std::vector<pid_t> found;
+    if (most == 0) return found;
     DIR* proc = opendir("/proc");
-    if (!proc) return std::nullopt;
+    if (!proc) return found;
     const auto wanted = text::ToLowerAscii(gbkName);
-    std::optional<pid_t> found;
     while (const dirent* entry = readdir(proc)) {
         if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
         const pid_t pid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
@@ -84,12 +87,18 @@ std::optional<pid_t> FindProgram(std::string_view gbkName, const std::string& ca
         const auto exe = ExecutableOf(pid);
         // The program's names are GBK.
         if (exe && exe->folder == canonicalFolder && text::ToLowerAscii(Utf8ToGbk(exe->name)) == wanted) {
-            found = pid;
-            break;
+            found.push_back(pid);
+            if (found.size() == most) break;
         }
     }
     closedir(proc);
     return found;
+}
+
+std::optional<pid_t> FindProgram(std::string_view gbkName, const std::string& canonicalFolder) {
+    const auto found = FindPrograms(gbkName, canonicalFolder, 1);
+    if (found.empty()) return std::nullopt;
+    return found.front();
 }
 
 }  // namespace
@@ -106,6 +115,28 @@ bool EndProcessByName(std::string_view name, std::string_view directory) {
     }
     if (!target) target = FindProgram(name, folder);
     return target && kill(*target, SIGKILL) == 0;
+}
+
+int EndProcessesByName(std::string_view name, std::string_view directory, int most) {
+    if (name.empty() || directory.empty() || most <= 0) return 0;
+    const std::string folder = CanonicalFolder(directory);
+    // The same targets, in the same order, as that many calls of
+    // EndProcessByName, found in one look at the windows and one walk
+    // through the process list.
+    std::vector<pid_t> targets;
+    for (const pid_t owner : X11WindowOwners(name)) {
+        if (targets.size() == static_cast<std::size_t>(most)) break;
+        if (std::find(targets.begin(), targets.end(), owner) == targets.end() && IsCandidate(owner) &&
+            RunsFrom(owner, folder))
+            targets.push_back(owner);
+    }
+    for (const pid_t pid : FindPrograms(name, folder, static_cast<std::size_t>(most))) {
+        if (targets.size() == static_cast<std::size_t>(most)) break;
+        if (std::find(targets.begin(), targets.end(), pid) == targets.end()) targets.push_back(pid);
+    }
+    int ended = 0;
+    for (const pid_t pid : targets) ended += kill(pid, SIGKILL) == 0 ? 1 : 0;
+    return ended;
 }
 
 bool ProcessRuns(std::string_view name, std::string_view directory) {

@@ -13,6 +13,12 @@ namespace zu {
 // their names or their windows' titles. True when one was ended.
 bool EndProcessByName(std::string_view name, std::string_view directory);
 
+// Ends up to `most` of the program's own processes that `most` calls of
+// EndProcessByName in a row would end, each at most once, found in one look
+// at the windows and one walk through the process list instead of `most`.
+// The number ended.
+int EndProcessesByName(std::string_view name, std::string_view directory, int most);
+
 // True while a process of this user runs an executable file named `name`
 // (letter case ignored) that lies in `directory`.
 bool ProcessRuns(std::string_view name, std::string_view directory);
